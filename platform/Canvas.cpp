@@ -1,0 +1,148 @@
+#include "platform/Canvas.h"
+
+#include <cstdlib>
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+int Sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+// Pixels of the segment from a towards b, b excluded (Bresenham), filled as
+// runs so that axis-aligned segments are one fill each.
+void PaintSegment(QPainter& painter, const QColor& color, TPoint a, TPoint b)
+{
+    const int dx = std::abs(b.X - a.X);
+    const int dy = std::abs(b.Y - a.Y);
+    const int sx = Sign(b.X - a.X);
+    const int sy = Sign(b.Y - a.Y);
+    if (dy == 0 && dx > 0) {
+        const int first = sx > 0 ? a.X : b.X + 1;
+        painter.fillRect(QRect(first, a.Y, dx, 1), color);
+        return;
+    }
+    if (dx == 0 && dy > 0) {
+        const int first = sy > 0 ? a.Y : b.Y + 1;
+        painter.fillRect(QRect(a.X, first, 1, dy), color);
+        return;
+    }
+    int x = a.X;
+    int y = a.Y;
+    int error = dx - dy;
+    while (x != b.X || y != b.Y) {
+        painter.fillRect(QRect(x, y, 1, 1), color);
+        const int twice = 2 * error;
+        if (twice > -dy) {
+            error -= dy;
+            x += sx;
+        }
+        if (twice < dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+QRect ToQRect(const TRect& rect)
+{
+    return QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+}
+
+} // namespace
+
+TColor TDeviceContext::SetBkColor(TColor color)
+{
+    const TColor previous = FBkColor;
+    FBkColor = color;
+    return previous;
+}
+
+unsigned TDeviceContext::SetTextAlign(unsigned align)
+{
+    const unsigned previous = FTextAlign;
+    FTextAlign = align;
+    return previous;
+}
+
+void TDeviceContext::ExtTextOut(int x, int y, unsigned options, const TRect* rect, const QString& text)
+{
+    if (!FPainter)
+        return;
+    if ((options & ETO_OPAQUE) && rect && !rect->IsEmpty())
+        FPainter->fillRect(ToQRect(*rect), ToQColor(FBkColor));
+    if (text.isEmpty())
+        return;
+    const QFontMetrics metrics(FPainter->font());
+    const int left = (FTextAlign & TA_RIGHT) ? x - metrics.horizontalAdvance(text) : x;
+    FPainter->drawText(left, y + metrics.ascent(), text);
+}
+
+TColor SetBkColor(HDC device, TColor color)
+{
+    return device->SetBkColor(color);
+}
+
+unsigned SetTextAlign(HDC device, unsigned align)
+{
+    return device->SetTextAlign(align);
+}
+
+void ExtTextOut(HDC device, int x, int y, unsigned options, const TRect* rect, const QString& text)
+{
+    device->ExtTextOut(x, y, options, rect, text);
+}
+
+TCanvas::TCanvas(QPainter* painter) : FDevice(painter) {}
+
+void TCanvas::SetPainter(QPainter* painter)
+{
+    FDevice.SetPainter(painter);
+    if (painter)
+        painter->setRenderHint(QPainter::Antialiasing, false);
+}
+
+void TCanvas::Polyline(std::initializer_list<TPoint> points)
+{
+    QPainter* painter = Painter();
+    if (!painter || points.size() < 2)
+        return;
+    const QColor color = ToQColor(FPen.Color);
+    const TPoint* previous = points.begin();
+    for (const TPoint* point = previous + 1; point != points.end(); previous = point++)
+        PaintSegment(*painter, color, *previous, *point);
+}
+
+void TCanvas::FillRect(const TRect& rect)
+{
+    if (QPainter* painter = Painter(); painter && !rect.IsEmpty())
+        painter->fillRect(ToQRect(rect), ToQColor(FBrush.Color));
+}
+
+int TCanvas::TextWidth(const QString& text)
+{
+    return QFontMetrics(FFont.ToQFont()).horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString&)
+{
+    return QFontMetrics(FFont.ToQFont()).height();
+}
+
+void TCanvas::TextOut(int x, int y, const QString& text)
+{
+    QPainter* painter = Painter();
+    if (!painter)
+        return;
+    const QFont font = FFont.ToQFont();
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(text);
+    const int left = (DeviceContext()->TextAlign() & TA_RIGHT) ? x - width : x;
+    painter->fillRect(QRect(left, y, width, metrics.height()), ToQColor(FBrush.Color));
+    painter->setFont(font);
+    painter->setPen(ToQColor(FFont.Color));
+    painter->drawText(left, y + metrics.ascent(), text);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <exception>
+
+#include <QByteArray>
+#include <QString>
+
+// Base of every failure the program raises; it carries the text that the
+// standard error report shows.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message);
+    const QString& Message() const { return FMessage; }
+    const char* what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+// A request that the object's state does not allow ("Max less than Min.").
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An index outside a list ("List index out of bounds").
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A failed file or directory operation, carrying its DOS-style error code.
+class EInOutError : public Exception {
+public:
+    explicit EInOutError(int errorCode);
+    int ErrorCode() const { return FErrorCode; }
+
+    // The report text for an error code: the fixed table, or "I/O error <code>".
+    static QString MessageFor(int errorCode);
+
+private:
+    int FErrorCode;
+};

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs the Debian packages the build needs (and, with --test, what the
+# tests and benchmarks need), then configures and builds into build/.
+# Safe to run again: only missing packages are installed.
+set -eu
+cd "$(dirname "$0")/.."
+
+packages="build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-liberation"
+if [ "${1:-}" = "--test" ]; then
+    packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool \
+x11-utils imagemagick e2fsprogs desktop-file-utils dpkg-dev file coreutils"
+fi
+
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing:$missing"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
