@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <set>
 
 #include <QApplication>
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -62,6 +65,11 @@ std::set<QRgb> coloursOf(const QImage& image, int left, int right)
     return colours;
 }
 
+std::string hex(QRgb c)
+{
+    return QColor(c).name().toStdString();
+}
+
 bool isGreyOrWhite(QRgb c)
 {
     return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c);
@@ -90,15 +98,15 @@ TEST(Pictures, EachHasItsSizeTransparencyAndPalette)
         } else {
             // The transparent colour is an ordinary colour here: the button leaves it out itself.
             EXPECT_EQ(clear, 0) << "pixels with alpha";
-            EXPECT_EQ(image.pixel(0, image.height() - 1), c.transparent);
+            EXPECT_EQ(hex(image.pixel(0, image.height() - 1)), hex(c.transparent));
             // The figure stands on the transparent colour, not merely one corner of it.
-            EXPECT_EQ(image.pixel(0, 0), c.transparent);
+            EXPECT_EQ(hex(image.pixel(0, 0)), hex(c.transparent));
         }
     }
 }
 
 // A disabled twin may only use greys and white (and the transparent colour), and must
-// cover the same place as the normal image so that the button does not jump.
+// lie over the normal image's figure, so that the picture stays put when the state changes.
 TEST(Pictures, DisabledTwinsAreGreyAndInPlace)
 {
     for (const auto& c : pictures) {
@@ -116,7 +124,7 @@ TEST(Pictures, DisabledTwinsAreGreyAndInPlace)
                     const QRgb twin = image.pixel(i * w + x, y);
                     if (twin == c.transparent)
                         continue;
-                    EXPECT_TRUE(isGreyOrWhite(twin)) << "colour at " << i * w + x << "," << y;
+                    EXPECT_TRUE(isGreyOrWhite(twin)) << hex(twin) << " at " << i * w + x << "," << y;
                     ++figure;
                     both += image.pixel(x, y) != c.transparent;
                 }
