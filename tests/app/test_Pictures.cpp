@@ -141,14 +141,18 @@ TEST(Pictures, Sheet)
 {
     constexpr int scale = 8, pad = 16, label = 20, columns = 3;
     const QColor face = QApplication::palette().color(QPalette::Button);
-    int cellWidth = 0, cellHeight = 0;
-    for (const auto& c : pictures) {
-        cellWidth = std::max(cellWidth, 2 * c.width * scale + pad);
-        cellHeight = std::max(cellHeight, c.height * scale + label);
-    }
     const int count = int(std::size(pictures));
     const int rows = (count + columns - 1) / columns;
-    QImage sheet(pad + columns * (cellWidth + pad), pad + rows * (cellHeight + pad), QImage::Format_RGB32);
+    int cellWidth = 0;
+    QVector<int> rowTop(rows + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        cellWidth = std::max(cellWidth, 2 * pictures[i].width * scale + pad);
+        rowTop[i / columns + 1] = std::max(rowTop[i / columns + 1], pictures[i].height * scale + label + pad);
+    }
+    rowTop[0] = pad;
+    for (int r = 1; r <= rows; ++r)
+        rowTop[r] += rowTop[r - 1];
+    QImage sheet(pad + columns * (cellWidth + pad), rowTop[rows], QImage::Format_RGB32);
     sheet.fill(Qt::white);
 
     QPainter painter(&sheet);
@@ -159,7 +163,7 @@ TEST(Pictures, Sheet)
         const PictureCase& c = pictures[i];
         const QImage image = load(c.file);
         ASSERT_FALSE(image.isNull()) << c.file;
-        const int left = pad + (i % columns) * (cellWidth + pad), top = pad + (i / columns) * (cellHeight + pad);
+        const int left = pad + (i % columns) * (cellWidth + pad), top = rowTop[i / columns];
         painter.setPen(Qt::black);
         painter.drawText(left, top + 14, QString("%1  %2x%3").arg(c.file).arg(image.width()).arg(image.height()));
         const QRect stored(left, top + label, image.width() * scale, image.height() * scale);
