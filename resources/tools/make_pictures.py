@@ -8,7 +8,7 @@ button and the list leave out; the program icons use XPM's "None" instead.
 
     python3 resources/tools/make_pictures.py
 
-rewrites every .xpm next to this folder. The .xpm files are what the build compiles:
+rewrites every .xpm in resources/. The .xpm files are what the build compiles:
 commit them together with the grid you changed, then look at the sheet
 (docs/pictures.md says how to make it).
 """
