@@ -1,6 +1,7 @@
 #include "platform/Controls.h"
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,50 +10,34 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "support/CountingControl.h"
+#include "support/WidgetTesting.h"
+
 namespace
 {
 
-// A control that counts its window creations and paints, and draws a
-// two-pixel line at the client origin of which only the first pixel shows.
-class Probe : public TCustomControl
+// A control that draws a two-pixel line at its client origin, of which
+// only the first pixel shows, and can ask for more window styles.
+class Probe : public CountingControl<TCustomControl>
 {
 public:
-    using TCustomControl::TCustomControl;
+    using CountingControl::CountingControl;
 
-    int Creations = 0;
-    int Paints = 0;
     unsigned ExtraStyle = 0;
 
 protected:
     void CreateParams(TCreateParams& params) override
     {
-        TCustomControl::CreateParams(params);
+        CountingControl::CreateParams(params);
         params.Style |= ExtraStyle;
-        ++Creations;
     }
     void Paint() override
     {
-        ++Paints;
+        CountingControl::Paint();
         Canvas()->Pen().Color = clRed;
         Canvas()->Polyline({{0, 0}, {1, 0}});
     }
 };
-
-// Shows a window and lets the platform deliver what showing it causes.
-void ShowAndSettle(QWidget& window)
-{
-    window.show();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
-
-void Activate(QWidget& window)
-{
-    ShowAndSettle(window);
-    QApplication::setActiveWindow(&window);
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::activeWindow(), &window);
-}
 
 // The widget that Tab moves to from `from`.
 QWidget* NextTabStop(QWidget* from)
@@ -156,7 +141,7 @@ TEST_F(CustomControl, RecreationKeepsTheKeyboardFocus)
     auto* other = new QLineEdit(&window);
     other->move(100, 10);
     probe->SetTabStop(true);
-    Activate(window);
+    ASSERT_TRUE(ShowAndActivate(window));
 
     probe->setFocus();
     ASSERT_TRUE(probe->hasFocus());
@@ -175,7 +160,7 @@ TEST_F(CustomControl, TabStopDecidesWhetherTabVisitsTheControl)
 {
     auto* before = new QLineEdit(&window);
     auto* after = new QLineEdit(&window);
-    Activate(window);
+    ASSERT_TRUE(ShowAndActivate(window));
     probe->SetTabStop(true);
     QWidget::setTabOrder(before, probe);
     QWidget::setTabOrder(probe, after);
