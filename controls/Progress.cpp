@@ -1,5 +1,7 @@
 #include "controls/Progress.h"
 
+#include <cstddef>
+
 #include "platform/Exception.h"
 #include "platform/SystemApi.h"
 
@@ -51,6 +53,9 @@ std::vector<TRect> LayoutBlocks(const TRect& inner, std::int16_t min, std::int16
         blockWidth = 1;
     const int filled = MulDiv(inner.Width(), int(position) - min, int(max) - min);
     const int count = (filled + blockWidth + 1) / (blockWidth + BlockGap);
+    if (count <= 0)
+        return blocks;
+    blocks.reserve(std::size_t(count));
     int x = inner.Left;
     for (int i = 0; i < count; ++i) {
         const int right = x + blockWidth;

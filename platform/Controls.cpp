@@ -273,8 +273,11 @@ void TCustomControl::paintEvent(QPaintEvent*)
             painter.fillRect(w - 1, 1, 1, h - 2, frame);
         }
         const QRect client = contentsRect();
-        painter.setClipRect(client);
-        painter.translate(client.topLeft());
+        if (HasBorder()) {
+            // Clipping costs every fill of the paint; only a border needs it.
+            painter.setClipRect(client);
+            painter.translate(client.topLeft());
+        }
         painter.fillRect(QRect(QPoint(0, 0), client.size()), ToQColor(Color()));
 
         // The canvas must not keep the painter once this paint ends, even by an exception.
