@@ -57,7 +57,8 @@ public:
     void SetHeight(int height);
     void SetBounds(int left, int top, int width, int height);
 
-    // (0, 0, client width, client height): a border lies outside it.
+    // (0, 0, client width, client height): a border lies outside it. The
+    // border comes with the window; until then the client area is the whole control.
     TRect ClientRect() const;
 
     TColor Color() const { return FColor; }
@@ -125,7 +126,8 @@ public:
     ~TCustomControl() override;
 
     TCanvas* Canvas() const { return FCanvas.get(); }
-    // Replaces the canvas the paint draws on (a measuring or recording one).
+    // Replaces the canvas the paint draws on (a measuring or recording one);
+    // null puts a plain one back.
     void SetCanvas(std::unique_ptr<TCanvas> canvas);
 
 protected:
