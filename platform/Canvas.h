@@ -8,6 +8,7 @@
 #include "platform/Graphics.h"
 
 class QPainter;
+class QPixmap;
 
 struct TPen {
     TColor Color = clBlack;
@@ -29,7 +30,8 @@ constexpr unsigned ETO_OPAQUE = 2;
 
 // The drawing device behind a canvas: background colour, text alignment and
 // the opaque fill. Virtual so that tests can record what is drawn.
-class TDeviceContext {
+class TDeviceContext
+{
 public:
     explicit TDeviceContext(QPainter* painter = nullptr) : FPainter(painter) {}
     virtual ~TDeviceContext() = default;
@@ -64,7 +66,8 @@ void ExtTextOut(HDC device, int x, int y, unsigned options, const TRect* rect, c
 // A drawing surface with pen, brush and font, painting pixel-exact onto the
 // painter of the paint in progress: no antialiasing of lines and fills.
 // Virtual so that tests can substitute a recording or measuring canvas.
-class TCanvas {
+class TCanvas
+{
 public:
     explicit TCanvas(QPainter* painter = nullptr);
     virtual ~TCanvas() = default;
@@ -93,6 +96,12 @@ public:
     // Draws the text at (x, y) by the device's text alignment, opaque on the
     // brush colour, in the font's colour.
     virtual void TextOut(int x, int y, const QString& text);
+    // Draws the picture with its top left corner at (x, y); every pixel of the
+    // colour of its bottom-left pixel is left out. A null picture draws nothing.
+    virtual void DrawTransparent(int x, int y, const QPixmap& picture);
+    // A dotted one-pixel frame just inside the rectangle, drawn by inverting
+    // the pixels, so that drawing it twice takes it away again.
+    virtual void DrawFocusRect(const TRect& rect);
 
 protected:
     virtual HDC DeviceContext() { return &FDevice; }
