@@ -2,14 +2,13 @@
 
 #include <cstdlib>
 
-#include <QFontMetrics>
 #include <QBitmap>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
-namespace
-{
+namespace {
 
 int Sign(int value)
 {

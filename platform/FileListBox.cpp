@@ -18,6 +18,14 @@ TFileListBox::TFileListBox(QWidget* parent)
 {
 }
 
+void TFileListBox::SetPictures(QPixmap executable, QPixmap closedFolder, QPixmap unknownFile)
+{
+    FExecutable = std::move(executable);
+    FClosedFolder = std::move(closedFolder);
+    FUnknownFile = std::move(unknownFile);
+    viewport()->update();
+}
+
 void TFileListBox::SetFileType(TFileType fileType)
 {
     if (fileType == FFileType)

@@ -69,6 +69,8 @@ protected:
     QString RowText(int index) const override;
     void Click() override;
     virtual void Change();
+    // Puts other pictures in place of the three loaded at construction.
+    void SetPictures(QPixmap executable, QPixmap closedFolder, QPixmap unknownFile);
 
 private:
     enum class TPicture : std::uint8_t { None, Executable, ClosedFolder, UnknownFile };
