@@ -2,10 +2,17 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
-namespace {
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace
+{
 
 TDateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
@@ -32,8 +39,8 @@ TEST(DateTime, DayNumbersAndTheirCalendarDays)
         int year, month, day;
         double serial;
     } cases[] = {
-        {1, 1, 1, 1},           {1600, 3, 1, 584083},   {1900, 3, 1, 693655},   {1997, 1, 5, 729029},
-        {2000, 2, 29, 730179},  {2100, 3, 1, 766704},   {9999, 12, 31, 3652059},
+        {1, 1, 1, 1},          {1600, 3, 1, 584083}, {1900, 3, 1, 693655},    {1997, 1, 5, 729029},
+        {2000, 2, 29, 730179}, {2100, 3, 1, 766704}, {9999, 12, 31, 3652059},
     };
     for (const auto& c : cases) {
         TDateTime value = -1;
@@ -191,13 +198,8 @@ TEST(FormatSettings, FormatLetters)
         const char* format;
         const char* text;
     } cases[] = {
-        {"yyyy/mm/dd", "2024-03-07"},
-        {"d/m/yy", "7-3-24"},
-        {"hh:nn:ss", "18.04.05"},
-        {"h:m:s", "18.4.5"},
-        {"\"at\" h:mm AMPM", "at 6.04 pm"},
-        {"'m/d' m/d", "m/d 3-7"},
-        {"mm h mm", "03 18 04"},
+        {"yyyy/mm/dd", "2024-03-07"},       {"d/m/yy", "7-3-24"},     {"hh:nn:ss", "18.04.05"}, {"h:m:s", "18.4.5"},
+        {"\"at\" h:mm AMPM", "at 6.04 pm"}, {"'m/d' m/d", "m/d 3-7"}, {"mm h mm", "03 18 04"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), value, settings).toStdString(), c.text) << c.format;
