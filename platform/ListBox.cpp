@@ -330,7 +330,8 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
     RunInBoundary([&] {
         const int current = FItemIndex;
         const int page = VisibleRows();
-        int target = -2;
+        int target = current;
+        bool moves = true;
         switch (event->key()) {
         case Qt::Key_Up:
             target = current - 1;
@@ -368,11 +369,13 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
                 Click();
                 return;
             }
+            moves = false;
             break;
         default:
+            moves = false;
             break;
         }
-        if (target == -2) {
+        if (!moves) {
             event->ignore();
             return;
         }
