@@ -174,6 +174,11 @@ void TCustomListBox::DblClick()
 void TCustomListBox::PaintRows(QPainter& painter, const QRect& area)
 {
     TCanvas& canvas = Canvas();
+    // The canvas lets go of the painter however the drawing ends.
+    struct TPainterScope {
+        TCanvas& Canvas;
+        ~TPainterScope() { Canvas.SetPainter(nullptr); }
+    } scope{canvas};
     canvas.SetPainter(&painter);
     const int width = viewport()->width();
     const int first = TopIndex() + std::max(0, area.top()) / FItemHeight;
@@ -203,7 +208,6 @@ void TCustomListBox::PaintRows(QPainter& painter, const QRect& area)
         canvas.Brush().Color = FColor;
         canvas.FillRect(TRect{0, std::max(rowsBottom, area.top()), width, area.bottom() + 1});
     }
-    canvas.SetPainter(nullptr);
 }
 
 void TCustomListBox::paintEvent(QPaintEvent* event)
@@ -251,7 +255,7 @@ void TCustomListBox::ScrollIntoView(int index)
 
 void TCustomListBox::scrollContentsBy(int, int)
 {
-    viewport()->update();
+    RunInBoundary([&] { viewport()->update(); });
 }
 
 void TCustomListBox::SelectRange(int from, int to, bool keepOthers)
@@ -388,11 +392,13 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
 void TCustomListBox::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();
+    // The focus rectangle comes or goes.
+    RunInBoundary([&] { viewport()->update(); });
 }
 
 void TCustomListBox::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    viewport()->update();
+    // The focus rectangle comes or goes.
+    RunInBoundary([&] { viewport()->update(); });
 }
