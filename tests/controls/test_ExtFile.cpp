@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -288,6 +288,9 @@ TEST_F(ExtFileTest, ColumnEdges)
         EXPECT_EQ(name.X, c.left + (list.Recorder.Pictures.empty() ? 2 : 22)) << c.name;
         for (const auto& text : list.Recorder.Texts)
             EXPECT_EQ(text.Y, 26) << c.name << ": " << text.Text;
+        // A 15-pixel picture in the 13-pixel row at 26..39, centred: (26 + 39 - 15) div 2.
+        for (const QPoint& at : list.Recorder.Pictures)
+            EXPECT_EQ(at, QPoint(c.left + 2, 25)) << c.name;
     }
 }
 
@@ -486,10 +489,12 @@ TEST_F(ExtFileTest, RenderedOffscreen)
     list.SetSelected(1, true);
     list.SetSelected(2, true);
     list.SetItemIndex(2);
+    QApplication::setActiveWindow(&window);
     list.setFocus();
+    ASSERT_TRUE(list.hasFocus()) << "the focus rectangle shows only with the focus";
 
     const QImage image = list.grab().toImage();
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("filelist.png"));
+    const QString path = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("filelist.png"));
     ASSERT_TRUE(image.save(path)) << path.toStdString();
     std::printf("rendering saved to %s\n", qPrintable(path));
 
