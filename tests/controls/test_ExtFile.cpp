@@ -113,6 +113,7 @@ protected:
         MakeFile(JoinPath(FRoot, "a.txt"), 1234, At(1997, 1, 5, 14, 7, 9));
         MakeFile(JoinPath(FRoot, "big"), 5LL << 30, At(1975, 6, 1, 10, 20, 30));
         MakeFile(JoinPath(FRoot, "empty"), 0, At(1997, 12, 25, 22, 0, 0));
+        MakeFile(JoinPath(FRoot, "[draft].txt"), 10, At(1997, 1, 5, 14, 7, 9));
         ASSERT_EQ(mkdir(JoinPath(FRoot, "sub").constData(), 0755), 0);
         FList.SetDirectory(FRoot);
         FList.HandleNeeded();
@@ -308,6 +309,7 @@ TEST_F(ExtFileTest, WhatEachRowShows)
          {{138, "5,368,709,120"}, {179, "6/1/75"}, {244, "10:20:30 am"}}},
         {"0 bytes, texts wider than the clock's", "empty", {{138, ""}, {179, "12/25/97"}, {244, "10:00:00 pm"}}},
         {"a directory", "[sub]", {}},
+        {"a file whose name begins with [", "[draft].txt", {{138, "10"}, {179, "1/5/97"}, {244, "2:07:08 pm"}}},
     };
     for (const auto& c : cases) {
         const auto texts = Draw(c.row);

@@ -117,6 +117,13 @@ TEST_F(FileListBoxTest, ChangingDirectory)
     EXPECT_EQ(FChanges, 2);
     FList.SetDirectory(FRoot);
     EXPECT_EQ(FChanges, 2) << "the same directory again is not re-read";
+
+    // Names that differ only in case are different directories.
+    ASSERT_EQ(mkdir(JoinPath(FRoot, "SUB").constData(), 0755), 0);
+    FList.SetDirectory(JoinPath(FRoot, "sub"));
+    FList.SetDirectory(JoinPath(FRoot, "SUB"));
+    EXPECT_EQ(FList.DirectoryName(), JoinPath(FRoot, "SUB"));
+    EXPECT_EQ(FList.Count(), 0);
 }
 
 TEST_F(FileListBoxTest, AFailedChangeKeepsDirectoryAndEntries)
