@@ -96,6 +96,8 @@ protected:
     {
         if (FSocket >= 0)
             ::close(FSocket);
+        // QTemporaryDir removes by decoded names and cannot reach this one.
+        unlink(Path(FDir, "\xff\xfe.bin").constData());
     }
 
     QTemporaryDir FDir;

@@ -49,7 +49,12 @@ protected:
         FList.SetOnChange([this] { ++FChanges; });
     }
 
-    void TearDown() override { ChangeDirectory(FStart); }
+    void TearDown() override
+    {
+        ChangeDirectory(FStart);
+        // QTemporaryDir removes by decoded names and cannot reach this one.
+        unlink(JoinPath(FRoot, "\xff\xfe.bin").constData());
+    }
 
     // The list on the fixture's folder, its window made.
     void Open()
