@@ -78,6 +78,7 @@ void TFileListBox::SetDirectory(const QByteArray& directory)
         try {
             ChangeDirectory(FDirectory);
         } catch (const EInOutError&) {
+            // The first failure is the one worth reporting.
         }
         throw;
     }
