@@ -10,6 +10,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "platform/Exception.h"
+#include "platform/ExceptionBoundary.h"
+#include "platform/ImageCanvas.h"
 #include "support/CountingControl.h"
 #include "support/WidgetTesting.h"
 
@@ -22,6 +25,7 @@ public:
     using CountingControl::CountingControl;
 
     unsigned ExtraStyle = 0;
+    bool FailInPaint = false;
 
 protected:
     void CreateParams(TCreateParams& params) override
@@ -34,6 +38,10 @@ protected:
         CountingControl::Paint();
         Canvas()->Pen().Color = clRed;
         Canvas()->Polyline({{0, 0}, {1, 0}});
+        if (FailInPaint) {
+            Canvas()->TextOut(0, 0, QStringLiteral("W")); // with a painter open on the image
+            throw EInvalidOperation(QStringLiteral("paint failed"));
+        }
     }
 };
 
@@ -130,6 +138,28 @@ TEST_F(CustomControl, EveryCanvasPaintsTheWholeClientAreaAtEverySize)
     EXPECT_EQ(grown.pixelColor(59, 29), ToQColor(clTeal)) << "the image grows with the control";
     probe->SetBounds(10, 10, 8, 4);
     EXPECT_EQ(probe->grab().toImage().pixelColor(7, 3), ToQColor(clTeal));
+}
+
+TEST_F(CustomControl, AFailedPaintLeavesTheCanvasDetached)
+{
+    ShowAndSettle(window);
+    int failures = 0;
+    const TBoundaryHandler previous = SetBoundaryHandler([&](const std::exception&) { ++failures; });
+    probe->FailInPaint = true;
+    probe->Invalidate();
+    probe->Update();
+    SetBoundaryHandler(previous);
+    EXPECT_EQ(failures, 1);
+    auto* canvas = dynamic_cast<TImageCanvas*>(probe->Canvas());
+    ASSERT_NE(canvas, nullptr) << "the standard canvas";
+    EXPECT_EQ(canvas->Image(), nullptr);
+    EXPECT_EQ(canvas->Painter(), nullptr);
+
+    probe->FailInPaint = false;
+    probe->SetColor(clTeal);
+    const QImage image = probe->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), ToQColor(clRed));
+    EXPECT_EQ(image.pixelColor(39, 19), ToQColor(clTeal));
 }
 
 TEST_F(CustomControl, BorderLiesOutsideTheClientArea)
