@@ -8,7 +8,8 @@
 
 #include "platform/Exception.h"
 
-namespace {
+namespace
+{
 
 constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;

@@ -3,9 +3,6 @@
 #include "platform/FileServices.h"
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,49 +14,21 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include "platform/Exception.h"
+#include "support/ScratchDirectory.h"
 
 namespace
 {
-
-std::string ReadWhole(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteWhole(const char* path, const std::string& content, mode_t mode = 0644)
-{
-    std::ofstream(path, std::ios::binary) << content;
-    ASSERT_EQ(chmod(path, mode), 0);
-}
-
-mode_t ModeOf(const char* path)
-{
-    struct stat status {
-    };
-    EXPECT_EQ(lstat(path, &status), 0) << path;
-    return status.st_mode & 07777;
-}
 
 int OpenDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
-class FileServicesTest : public ::testing::Test
+class FileServicesTest : public ScratchDirectoryTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FScratch.isValid());
-        FPrevious = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(FScratch.path()));
-    }
-    void TearDown() override { QDir::setCurrent(FPrevious); }
-
     // The code of the EInOutError that OpenForUpdate raises, or 0 when it opens.
     int OpenFailure(const QByteArray& name)
     {
@@ -71,8 +40,6 @@ protected:
         }
     }
 
-    QTemporaryDir FScratch;
-    QString FPrevious;
     TPosixFileServices FServices;
 };
 
@@ -172,7 +139,7 @@ TEST_F(FileServicesTest, OpensOnlyExistingRegularFiles)
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/socket", qPrintable(FScratch.path()));
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/socket", qPrintable(ScratchPath()));
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     const struct {
