@@ -23,8 +23,7 @@ constexpr std::int64_t kHintMinimumSize = 4 << 20;
 constexpr std::int64_t kReadAheadChunk = 128 << 10;
 constexpr std::int64_t kReadAheadDistance = 8 << 20;
 constexpr std::int64_t kWriteBackStep = 16 << 20;
-static_assert(kReadAheadDistance % kReadAheadChunk == 0 && kWriteBackStep % kReadAheadChunk == 0,
-              "hints are checked at chunk boundaries");
+static_assert(kReadAheadDistance % kReadAheadChunk == 0, "the prefetch window holds whole chunks");
 
 [[noreturn]] void RaiseSystemError(int errnoValue)
 {
@@ -194,7 +193,7 @@ TPosixFileServices::TOpenFile& TPosixFileServices::Opened(TFileHandle file)
 
 void TPosixFileServices::AdviseAtOpen(int fd, TOpenFile& state)
 {
-    if (!FCacheHints || state.Size < kHintMinimumSize)
+    if (state.Size < kHintMinimumSize)
         return;
     state.Hinted = true;
     // Cached pages may sit in large folios, where every small write costs

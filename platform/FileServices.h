@@ -76,10 +76,6 @@ public:
     void Close(TFileHandle file) override;
     bool Delete(const QByteArray& name) override;
 
-    // Whether the cache hints are given (on by default; benchmarks compare).
-    bool CacheHints() const { return FCacheHints; }
-    void SetCacheHints(bool on) { FCacheHints = on; }
-
 private:
     struct TOpenFile {
         std::int64_t Size = 0;
@@ -94,7 +90,6 @@ private:
     void AdviseAfterWrite(int fd, TOpenFile& state);
 
     std::unordered_map<int, TOpenFile> FOpen;
-    bool FCacheHints = true;
 };
 
 // The services the program uses for the real disk.

@@ -47,6 +47,41 @@ private:
     std::vector<QByteArray> FNames;
 };
 
+// Sets an inode flag (as chattr does) for its own lifetime, where the file
+// system and the process's privileges allow it.
+class ScopedInodeFlag
+{
+public:
+    ScopedInodeFlag(const char* path, int flag);
+    ~ScopedInodeFlag();
+    bool IsSet() const { return FSet; }
+
+private:
+    int FFd;
+    int FFlag;
+    bool FSet = false;
+};
+
+ScopedInodeFlag::ScopedInodeFlag(const char* path, int flag) : FFd(open(path, O_RDONLY | O_CLOEXEC)), FFlag(flag)
+{
+    int flags = 0;
+    FSet = FFd >= 0 && ioctl(FFd, FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags |= FFlag, ioctl(FFd, FS_IOC_SETFLAGS, &flags) == 0);
+}
+
+ScopedInodeFlag::~ScopedInodeFlag()
+{
+    int flags = 0;
+    if (FSet && ioctl(FFd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FFlag;
+        ioctl(FFd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (FFd >= 0)
+        close(FFd);
+}
+
+constexpr const char* kNoInodeFlags = "cannot set inode flags here (chattr needs root and a file system that has them)";
+
 // Old content that holds no "X", so that any byte left unwritten shows.
 std::string OldContent(std::size_t size)
 {
@@ -130,27 +165,41 @@ TEST_F(DeleteCommandFilesTest, UnwritableFileIsReportedAndKept)
     WriteWhole("a", "first");
     WriteWhole("b", "second");
     WriteWhole("c", "third");
-    const int fd = open("b", O_RDONLY);
-    ASSERT_GE(fd, 0);
-    int flags = 0;
-    const bool immutable =
-        ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    if (!immutable) {
-        close(fd);
-        GTEST_SKIP() << "cannot make a file immutable here (chattr +i needs root and a file system that supports it)";
-    }
-    SelectAllWindow window({"a", "b", "c"});
-
-    const int code = RunCommand(window);
-    flags &= ~FS_IMMUTABLE_FL;
-    ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    close(fd);
+    const int code = [] {
+        const ScopedInodeFlag immutable("b", FS_IMMUTABLE_FL);
+        if (!immutable.IsSet())
+            return -1;
+        SelectAllWindow window({"a", "b", "c"});
+        return RunCommand(window);
+    }();
+    if (code == -1)
+        GTEST_SKIP() << kNoInodeFlags;
 
     EXPECT_EQ(code, 5);
     EXPECT_EQ(EInOutError(code).Message().toStdString(), "File access denied");
     EXPECT_FALSE(Exists("a"));
     EXPECT_EQ(ReadWhole("b"), "second");
     EXPECT_EQ(ReadWhole("c"), "third");
+}
+
+// Files cannot be unlinked from an append-only directory, but can be written.
+TEST_F(DeleteCommandFilesTest, FailedDeletionIsSilentAndLeavesTheFileWiped)
+{
+    ASSERT_EQ(mkdir("kept", 0755), 0);
+    WriteWhole("kept/f", "contents");
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral("kept")));
+    const int code = [] {
+        const ScopedInodeFlag appendOnly(".", FS_APPEND_FL);
+        if (!appendOnly.IsSet())
+            return -1;
+        SelectAllWindow window({"f"});
+        return RunCommand(window);
+    }();
+    if (code == -1)
+        GTEST_SKIP() << kNoInodeFlags;
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadWhole("f"), "XXXXXXXX");
 }
 
 TEST_F(DeleteCommandFilesTest, RefusesEntriesThatAreNotRegularFiles)
