@@ -17,6 +17,10 @@ constexpr int kTooManyOpenFiles = 4;
 constexpr int kAccessDenied = 5;
 constexpr int kDiskFull = 101;
 
+// Open for update needs both; a file the owner may not read cannot be wiped
+// either, so it counts as read-only, and clearing read-only grants both.
+constexpr mode_t kOwnerUpdate = S_IRUSR | S_IWUSR;
+
 // Hints are only worth their system calls on files large enough for the
 // page-cache state to show; small files are dominated by the flush.
 constexpr std::int64_t kHintMinimumSize = 4 << 20;
@@ -78,7 +82,7 @@ std::optional<std::uint16_t> TPosixFileServices::ReadAttributes(const QByteArray
     if (!IsPassable(name) || lstat(name.constData(), &status) != 0)
         return std::nullopt;
     std::uint16_t attributes = faArchive;
-    if (!(status.st_mode & S_IWUSR))
+    if ((status.st_mode & kOwnerUpdate) != kOwnerUpdate)
         attributes |= faReadOnly;
     if (IsHiddenName(name))
         attributes |= faHidden;
@@ -96,7 +100,7 @@ bool TPosixFileServices::WriteAttributes(const QByteArray& name, std::uint16_t a
     if (S_ISLNK(status.st_mode))
         return false;
     const mode_t mode = status.st_mode & 07777;
-    const mode_t wanted = (attributes & faReadOnly) ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
+    const mode_t wanted = (attributes & faReadOnly) ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | kOwnerUpdate;
     if (wanted == mode)
         return true;
     return fchmodat(AT_FDCWD, name.constData(), wanted, AT_SYMLINK_NOFOLLOW) == 0;

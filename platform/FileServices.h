@@ -55,9 +55,11 @@ constexpr int kSystemErrorBase = 1000;
 int DosErrorCode(int errnoValue);
 
 // The services on a POSIX file system. There the attribute word is derived:
-// read-only means the owner may not write, hidden means the name starts with
-// ".", archive is always set and directory marks a directory; writing a word
-// can only change the write permission.
+// read-only means the owner may not both read and write the file (so cannot
+// open it for update), hidden means the name starts with ".", archive is
+// always set and directory marks a directory. Writing a word changes only
+// permissions: clearing read-only gives the owner read and write permission,
+// setting it takes every write permission away.
 //
 // Big files are wiped in page-cache states that make small in-place writes
 // slow (pages not cached, or cached in large folios after a read). So the

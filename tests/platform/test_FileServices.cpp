@@ -78,6 +78,7 @@ TEST_F(FileServicesTest, DerivesTheAttributeWord)
     WriteWhole("locked", "", 0444);
     WriteWhole("writable-by-others-only", "", 0466);
     WriteWhole(".hidden", "", 0400);
+    WriteWhole("write-only", "", 0200);
     ASSERT_EQ(mkdir("folder", 0755), 0);
     ASSERT_EQ(mkdir(".config", 0755), 0);
     const struct {
@@ -88,6 +89,7 @@ TEST_F(FileServicesTest, DerivesTheAttributeWord)
         {"locked", faArchive | faReadOnly},
         {"writable-by-others-only", faArchive | faReadOnly},
         {".hidden", faArchive | faReadOnly | faHidden},
+        {"write-only", faArchive | faReadOnly},
         {"folder", faArchive | faDirectory},
         {".config", faArchive | faDirectory | faHidden},
         {"missing", std::nullopt},
@@ -107,6 +109,7 @@ TEST_F(FileServicesTest, WritingTheWordChangesOnlyWritePermission)
     } cases[] = {
         {"clear read-only", 0444, faArchive, 0644},
         {"clear read-only keeps other bits", 04550, faArchive, 04750},
+        {"clear read-only of a write-only file", 0200, faArchive, 0600},
         {"set read-only", 0664, faArchive | faReadOnly, 0444},
         {"hidden cannot be set", 0644, faArchive | faHidden, 0644},
     };
