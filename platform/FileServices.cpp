@@ -131,6 +131,9 @@ TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
         ::close(fd);
         throw EInOutError(kAccessDenied);
     }
+    // Non-blocking was only for the open; a file system that honours it for
+    // writes would fail them with EAGAIN.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     TOpenFile& state = FOpen[fd];
     state = TOpenFile{};
     state.Size = status.st_size;
@@ -160,6 +163,8 @@ std::int64_t TPosixFileServices::Write(TFileHandle file, const char* data, int c
                 continue;
             RaiseSystemError(errno);
         }
+        if (result == 0) // no progress and no error: never loop on it
+            RaiseSystemError(EIO);
         written += result;
     }
     state.Written += written;
