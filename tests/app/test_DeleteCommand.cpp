@@ -4,7 +4,8 @@
 #include "app/DeleteCommand.h"
 
 #include <map>
-#include <set>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,15 @@ class RecordingWindow : public TWindowOperations
 public:
     RecordingWindow(Transcript& log, std::vector<Entry> entries) : FLog(log), FEntries(std::move(entries)) {}
 
-    int EntryCount() override { return Record("count"), int(FEntries.size()); }
+    int EntryCount() override
+    {
+        Record("count");
+        return int(FEntries.size());
+    }
     bool EntrySelected(int index) override
     {
-        return Record("selected " + std::to_string(index)), FEntries[index].selected;
+        Record("selected " + std::to_string(index));
+        return FEntries[index].selected;
     }
     QByteArray EntryName(int index) override
     {
@@ -56,7 +62,7 @@ public:
     void SetMainWindowEnabled(bool enabled) override { Record(enabled ? "enabled" : "disabled"); }
     void RereadFileList() override { Record("reread"); }
 
-    bool Quiet = false; // for runs too long to keep a transcript of
+    bool Quiet = false; // records only the gauge, for runs too long to keep a transcript of
     int FailingNameIndex = -1;
 
 private:

@@ -243,7 +243,7 @@ TEST_F(DeleteCommandFilesTest, LeavesNoTraceOnTheDevice)
 
     const std::string marker = "forensic-marker-6b1f0c";
     std::string content;
-    while (content.size() < (1 << 20))
+    while (content.size() < (6 << 20)) // big enough for the cache hints
         content += marker;
     ASSERT_TRUE(QDir::setCurrent(QString::fromLocal8Bit(mountPoint)));
     WriteWhole("secret", content);
