@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+
+class TFileServices;
+class TWindowOperations;
+
+// The Delete command of the main window: normalises the attributes of every
+// selected file, then overwrites each one in place with "X" in a single pass,
+// flushes and closes it, advances the gauge and deletes it. The first failure
+// of open, size, write or close ends the command after the window has been
+// restored, and goes on to the caller as EInOutError.
+class TDeleteCommand
+{
+public:
+    TDeleteCommand(TWindowOperations& window, TFileServices& files);
+
+    // Clears read-only, hidden and system and sets archive on one file; writes
+    // only when that changes the word. Never reports a failure.
+    void changeattrib(QByteArray name);
+    // Normalises every selected entry and counts them into total.
+    void gettotal();
+    // Runs the command.
+    void deletebuttonClick();
+
+    // Counters of the last command: the entries selected and the files finished.
+    int total = 0;
+    int done = 0;
+
+private:
+    void WipeEntry(int index);
+    void RestoreWindow();
+
+    TWindowOperations& FWindow;
+    TFileServices& FFiles;
+};

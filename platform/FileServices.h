@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include <QByteArray>
+
+// The run time's file services: the attribute word, open for update, size,
+// write, close and delete. Names are raw bytes as the file system holds them;
+// they are handed to the system unchanged and resolve against the process's
+// current directory.
+
+// Bits of the attribute word.
+constexpr std::uint16_t faReadOnly = 0x01;
+constexpr std::uint16_t faHidden = 0x02;
+constexpr std::uint16_t faSysFile = 0x04;
+constexpr std::uint16_t faVolumeID = 0x08;
+constexpr std::uint16_t faDirectory = 0x10;
+constexpr std::uint16_t faArchive = 0x20;
+
+// An open file; only the services that opened it know what the number means.
+using TFileHandle = int;
+
+// Failures of OpenForUpdate, FileSize, Write and Close raise EInOutError with
+// a DOS-style code; the attribute operations and Delete never raise.
+class TFileServices
+{
+public:
+    virtual ~TFileServices() = default;
+
+    // The attribute word of the named entry, or nothing when it cannot be read.
+    virtual std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) = 0;
+    // Gives the entry the attribute word as far as the file system can hold it.
+    virtual bool WriteAttributes(const QByteArray& name, std::uint16_t attributes) = 0;
+    // Opens an existing regular file for reading and writing at offset 0;
+    // never creates, truncates or follows a symbolic link.
+    virtual TFileHandle OpenForUpdate(const QByteArray& name) = 0;
+    // The length in bytes; the file position stays where it was.
+    virtual std::int64_t FileSize(TFileHandle file) = 0;
+    // Writes count bytes (0 to 100 from the wipe) at the file position and
+    // advances it; a count of 0 makes no system call. Returns the bytes written.
+    virtual std::int64_t Write(TFileHandle file, const char* data, int count) = 0;
+    // Flushes the file's data to storage and closes it. The handle is released
+    // even when this raises.
+    virtual void Close(TFileHandle file) = 0;
+    // Removes the directory entry (a symbolic link itself, never its target).
+    virtual bool Delete(const QByteArray& name) = 0;
+};
+
+// The DOS-style code for a system error number: the codes the message table
+// knows where one fits, else kSystemErrorBase + errno, which never collides
+// with the table.
+constexpr int kSystemErrorBase = 1000;
+int DosErrorCode(int errnoValue);
+
+// The services on a POSIX file system. There the attribute word is derived:
+// read-only means the owner may not both read and write the file (so cannot
+// open it for update), hidden means the name starts with ".", archive is
+// always set and directory marks a directory. Writing a word changes only
+// permissions: clearing read-only gives the owner read and write permission,
+// setting it takes every write permission away.
+//
+// Big files are wiped in page-cache states that make small in-place writes
+// slow (pages not cached, or cached in large folios after a read). So the
+// services advise the kernel as the writes go: the file's cached pages are
+// dropped at open, it is read ahead of the writes in small chunks, and what
+// is written is handed to write-back in the background so that the flush at
+// close has little left. A hint that fails changes nothing else.
+class TPosixFileServices : public TFileServices
+{
+public:
+    std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) override;
+    bool WriteAttributes(const QByteArray& name, std::uint16_t attributes) override;
+    TFileHandle OpenForUpdate(const QByteArray& name) override;
+    std::int64_t FileSize(TFileHandle file) override;
+    std::int64_t Write(TFileHandle file, const char* data, int count) override;
+    void Close(TFileHandle file) override;
+    bool Delete(const QByteArray& name) override;
+
+private:
+    struct TOpenFile {
+        std::int64_t Size = 0;
+        std::int64_t Written = 0;     // bytes written from offset 0
+        std::int64_t ReadAheadTo = 0; // end of the range prefetched so far
+        std::int64_t WriteBackTo = 0; // end of the range handed to write-back
+        bool Hinted = false;
+    };
+
+    TOpenFile& Opened(TFileHandle file);
+    void AdviseAtOpen(int fd, TOpenFile& state);
+    void AdviseAfterWrite(int fd, TOpenFile& state);
+
+    std::unordered_map<int, TOpenFile> FOpen;
+};
+
+// The services the program uses for the real disk.
+TFileServices& SystemFileServices();

@@ -1,0 +1,416 @@
+// The Delete command against recording substitutes: every window and file
+// operation is written to one transcript, which the tests compare with the
+// expected one.
+#include "app/DeleteCommand.h"
+
+#include <map>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/WindowOperations.h"
+#include "platform/Exception.h"
+#include "platform/FileServices.h"
+
+namespace
+{
+
+using Transcript = std::vector<std::string>;
+using ::testing::ElementsAreArray;
+
+std::string Hex(std::uint16_t word)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", word);
+    return text;
+}
+
+struct Entry {
+    std::string name;
+    bool selected = true;
+};
+
+class RecordingWindow : public TWindowOperations
+{
+public:
+    RecordingWindow(Transcript& log, std::vector<Entry> entries) : FLog(log), FEntries(std::move(entries)) {}
+
+    int EntryCount() override
+    {
+        Record("count");
+        return int(FEntries.size());
+    }
+    bool EntrySelected(int index) override
+    {
+        Record("selected " + std::to_string(index));
+        return FEntries[index].selected;
+    }
+    QByteArray EntryName(int index) override
+    {
+        Record("name " + std::to_string(index));
+        if (index == FailingNameIndex)
+            throw EListError(QStringLiteral("List index out of bounds"));
+        return QByteArray::fromStdString(FEntries[index].name);
+    }
+    void SetGaugePosition(int position) override { Record("gauge " + std::to_string(position)); }
+    void UpdateGauge() override { Record("update"); }
+    void SetScreenCursorBusy(bool busy) override { Record(busy ? "cursor busy" : "cursor normal"); }
+    void SetMainWindowEnabled(bool enabled) override { Record(enabled ? "enabled" : "disabled"); }
+    void RereadFileList() override { Record("reread"); }
+
+    bool Quiet = false; // records only the gauge, for runs too long to keep a transcript of
+    int FailingNameIndex = -1;
+
+private:
+    void Record(std::string line)
+    {
+        if (!Quiet || line.rfind("gauge", 0) == 0)
+            FLog.push_back(std::move(line));
+    }
+
+    Transcript& FLog;
+    std::vector<Entry> FEntries;
+};
+
+struct FakeFile {
+    std::optional<std::uint16_t> attributes = faArchive;
+    std::int64_t size = 0;
+};
+
+class RecordingFiles : public TFileServices
+{
+public:
+    explicit RecordingFiles(Transcript& log) : FLog(log) {}
+
+    std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) override
+    {
+        Record("readattr " + name.toStdString());
+        const auto found = Files.find(name.toStdString());
+        return found == Files.end() ? std::nullopt : found->second.attributes;
+    }
+    bool WriteAttributes(const QByteArray& name, std::uint16_t attributes) override
+    {
+        Record("writeattr " + name.toStdString() + " " + Hex(attributes));
+        if (AttributeWritesFail)
+            return false;
+        Files[name.toStdString()].attributes = attributes;
+        return true;
+    }
+    TFileHandle OpenForUpdate(const QByteArray& name) override
+    {
+        Record("open " + name.toStdString());
+        FailIfAsked("open", name.toStdString());
+        FHandles[FNextHandle] = name.toStdString();
+        return FNextHandle++;
+    }
+    std::int64_t FileSize(TFileHandle file) override
+    {
+        Record("size " + FHandles.at(file));
+        FailIfAsked("size", FHandles.at(file));
+        return Files[FHandles.at(file)].size;
+    }
+    std::int64_t Write(TFileHandle file, const char* data, int count) override
+    {
+        ++WriteCalls;
+        BytesWritten += count;
+        LastCount = count;
+        if (Quiet)
+            return count;
+        OnlyX = OnlyX && std::all_of(data, data + count, [](char c) { return c == 'X'; });
+        Record("write " + FHandles.at(file) + " " + std::to_string(count));
+        FailIfAsked("write", FHandles.at(file));
+        return count;
+    }
+    void Close(TFileHandle file) override
+    {
+        const std::string name = FHandles.at(file);
+        FHandles.erase(file);
+        Record("close " + name);
+        FailIfAsked("close", name);
+    }
+    bool Delete(const QByteArray& name) override
+    {
+        Record("delete " + name.toStdString());
+        return Files.erase(name.toStdString()) > 0;
+    }
+
+    std::map<std::string, FakeFile> Files;
+    // (operation, file name) -> the DOS-style code it raises.
+    std::map<std::pair<std::string, std::string>, int> Failures;
+    bool AttributeWritesFail = false;
+    bool Quiet = false;
+    std::int64_t WriteCalls = 0;
+    std::int64_t BytesWritten = 0;
+    int LastCount = -1;
+    bool OnlyX = true;
+
+    bool AllClosed() const { return FHandles.empty(); }
+
+private:
+    void Record(std::string line) { FLog.push_back(std::move(line)); }
+    void FailIfAsked(const std::string& operation, const std::string& name)
+    {
+        const auto found = Failures.find({operation, name});
+        if (found != Failures.end())
+            throw EInOutError(found->second);
+    }
+
+    Transcript& FLog;
+    std::map<TFileHandle, std::string> FHandles;
+    TFileHandle FNextHandle = 3;
+};
+
+class DeleteCommandTest : public ::testing::Test
+{
+protected:
+    void SetUpEntries(std::vector<Entry> entries)
+    {
+        FWindow = std::make_unique<RecordingWindow>(FLog, std::move(entries));
+        FCommand = std::make_unique<TDeleteCommand>(*FWindow, FFiles);
+    }
+
+    // The lines of the transcript that start with prefix.
+    Transcript Lines(const std::string& prefix) const
+    {
+        Transcript lines;
+        for (const std::string& line : FLog)
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    Transcript FLog;
+    RecordingFiles FFiles{FLog};
+    std::unique_ptr<RecordingWindow> FWindow;
+    std::unique_ptr<TDeleteCommand> FCommand;
+};
+
+const Transcript kFinalSteps = {"gauge 0", "cursor normal", "enabled", "reread"};
+
+Transcript Join(Transcript first, const Transcript& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST_F(DeleteCommandTest, RunsEveryStepInOrder)
+{
+    SetUpEntries({{"a.txt"}, {"b.txt", false}, {"c.txt"}});
+    FFiles.Files["a.txt"] = {faReadOnly | faHidden, 150};
+    FFiles.Files["b.txt"] = {faReadOnly, 10};
+    FFiles.Files["c.txt"] = {faArchive, 0};
+
+    FCommand->deletebuttonClick();
+
+    const Transcript expected = Join(
+        {
+            "count",      "selected 0",      "name 0",         "readattr a.txt", "writeattr a.txt 0x20",
+            "selected 1", "selected 2",      "name 2",         "readattr c.txt", "cursor busy",
+            "disabled",   "count",           "selected 0",     "name 0",         "open a.txt",
+            "size a.txt", "write a.txt 100", "write a.txt 50", "close a.txt",    "gauge 50",
+            "update",     "name 0",          "delete a.txt",   "selected 1",     "selected 2",
+            "name 2",     "open c.txt",      "size c.txt",     "write c.txt 0",  "close c.txt",
+            "gauge 100",  "update",          "name 2",         "delete c.txt",
+        },
+        kFinalSteps);
+    EXPECT_THAT(FLog, ElementsAreArray(expected));
+    EXPECT_EQ(FCommand->total, 2);
+    EXPECT_EQ(FCommand->done, 2);
+    EXPECT_EQ(FFiles.Files.count("b.txt"), 1u);
+}
+
+TEST_F(DeleteCommandTest, WritesOnePassOfHundredByteBlocks)
+{
+    const struct {
+        std::int64_t size;
+        Transcript writes;
+    } cases[] = {
+        {0, {"write f 0"}},
+        {1, {"write f 1"}},
+        {99, {"write f 99"}},
+        {100, {"write f 100"}},
+        {101, {"write f 100", "write f 1"}},
+        {200, {"write f 100", "write f 100"}},
+        {250, {"write f 100", "write f 100", "write f 50"}},
+    };
+    for (const auto& c : cases) {
+        FLog.clear();
+        SetUpEntries({{"f"}});
+        FFiles.Files["f"] = {faArchive, c.size};
+        FCommand->deletebuttonClick();
+        EXPECT_THAT(Lines("write"), ElementsAreArray(c.writes)) << "size " << c.size;
+    }
+    EXPECT_TRUE(FFiles.OnlyX);
+}
+
+TEST_F(DeleteCommandTest, OverwritesFilesOfMoreThanFourGibibytesWhole)
+{
+    const std::int64_t size = 4'294'967'350; // above 2^32, and not a whole number of blocks
+    SetUpEntries({{"big"}});
+    FFiles.Files["big"] = {faArchive, size};
+    FFiles.Quiet = true;
+
+    FCommand->deletebuttonClick();
+
+    EXPECT_EQ(FFiles.BytesWritten, size);
+    EXPECT_EQ(FFiles.WriteCalls, (size + 99) / 100);
+    EXPECT_EQ(FFiles.LastCount, 50);
+    EXPECT_EQ(Lines("delete"), Transcript{"delete big"});
+}
+
+TEST_F(DeleteCommandTest, GaugeShowsFinishedShareAfterEachFile)
+{
+    const struct {
+        int files;
+        Transcript gauge;
+    } cases[] = {
+        {1, {"gauge 100", "gauge 0"}},
+        {3, {"gauge 33", "gauge 66", "gauge 100", "gauge 0"}},
+        {7, {"gauge 14", "gauge 28", "gauge 42", "gauge 57", "gauge 71", "gauge 85", "gauge 100", "gauge 0"}},
+    };
+    for (const auto& c : cases) {
+        FLog.clear();
+        std::vector<Entry> entries;
+        for (int i = 0; i < c.files; ++i)
+            entries.push_back({"f" + std::to_string(i)});
+        SetUpEntries(entries);
+        FCommand->deletebuttonClick();
+        EXPECT_THAT(Lines("gauge"), ElementsAreArray(c.gauge)) << c.files << " files";
+    }
+}
+
+TEST_F(DeleteCommandTest, CountsMoreEntriesThanSixteenBitsHold)
+{
+    const int files = 40000;
+    SetUpEntries(std::vector<Entry>(files, Entry{"f"}));
+    FWindow->Quiet = true;
+    FFiles.Quiet = true;
+
+    FCommand->deletebuttonClick();
+
+    EXPECT_EQ(FCommand->total, files);
+    EXPECT_EQ(FCommand->done, files);
+    const Transcript gauge = Lines("gauge");
+    ASSERT_EQ(gauge.size(), std::size_t(files) + 1);
+    EXPECT_EQ(gauge[399], "gauge 1");
+    EXPECT_EQ(gauge[19999], "gauge 50");
+    EXPECT_EQ(gauge[files - 1], "gauge 100");
+    EXPECT_EQ(gauge[files], "gauge 0");
+    EXPECT_TRUE(std::is_sorted(gauge.begin(), gauge.end() - 1, [](const std::string& a, const std::string& b) {
+        return std::stoi(a.substr(6)) < std::stoi(b.substr(6));
+    }));
+}
+
+TEST_F(DeleteCommandTest, NothingSelectedStillRestoresAndRereads)
+{
+    SetUpEntries({{"a", false}, {"b", false}});
+
+    FCommand->deletebuttonClick();
+
+    const Transcript expected =
+        Join({"count", "selected 0", "selected 1", "cursor busy", "disabled", "count", "selected 0", "selected 1"},
+             kFinalSteps);
+    EXPECT_THAT(FLog, ElementsAreArray(expected));
+    EXPECT_EQ(FCommand->total, 0);
+    EXPECT_EQ(FCommand->done, 0);
+}
+
+TEST_F(DeleteCommandTest, NormalisesAttributesOnlyWhenTheWordChanges)
+{
+    const struct {
+        const char* name;
+        std::optional<std::uint16_t> old;
+        bool writeFails;
+        Transcript attributeCalls;
+    } cases[] = {
+        {"plain archived file", faArchive, false, {"readattr f"}},
+        {"no bits at all", 0, false, {"readattr f", "writeattr f 0x20"}},
+        {"read-only", faReadOnly, false, {"readattr f", "writeattr f 0x20"}},
+        {"read-only hidden system archived", 0x27, false, {"readattr f", "writeattr f 0x20"}},
+        {"other bits kept", faVolumeID | faDirectory | faReadOnly, false, {"readattr f", "writeattr f 0x38"}},
+        {"attributes unreadable", std::nullopt, false, {"readattr f"}},
+        {"attribute write fails silently", faReadOnly, true, {"readattr f", "writeattr f 0x20"}},
+    };
+    for (const auto& c : cases) {
+        FLog.clear();
+        SetUpEntries({});
+        FFiles.Files["f"] = {c.old, 0};
+        FFiles.AttributeWritesFail = c.writeFails;
+        EXPECT_NO_THROW(FCommand->changeattrib("f")) << c.name;
+        EXPECT_THAT(FLog, ElementsAreArray(c.attributeCalls)) << c.name;
+    }
+}
+
+// Three selected files, the second fails: the first is wiped and deleted, the
+// second is closed but kept, the third is only normalised, and the window is
+// restored before the failure goes on.
+TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
+{
+    const struct {
+        const char* name;
+        std::map<std::pair<std::string, std::string>, int> failures;
+        int code;
+        const char* message;
+        Transcript fromOpen; // of the failing file, up to the final steps
+    } cases[] = {
+        {"vanished", {{{"open", "b"}, 2}}, 2, "File not found", {"open b"}},
+        {"refused", {{{"open", "b"}, 5}}, 5, "File access denied", {"open b"}},
+        {"size fails with a code outside the table",
+         {{{"size", "b"}, 32}},
+         32,
+         "I/O error 32",
+         {"open b", "size b", "close b"}},
+        {"write fails", {{{"write", "b"}, 101}}, 101, "Disk full", {"open b", "size b", "write b 100", "close b"}},
+        {"write fails and so does the close",
+         {{{"write", "b"}, 101}, {{"close", "b"}, 1005}},
+         101,
+         "Disk full",
+         {"open b", "size b", "write b 100", "close b"}},
+        {"close fails",
+         {{{"close", "b"}, 1005}},
+         1005,
+         "I/O error 1005",
+         {"open b", "size b", "write b 100", "write b 50", "close b"}},
+    };
+    for (const auto& c : cases) {
+        FLog.clear();
+        SetUpEntries({{"a"}, {"b"}, {"c"}});
+        FFiles.Files = {{"a", {faArchive, 1}}, {"b", {faArchive, 150}}, {"c", {faReadOnly, 1}}};
+        FFiles.Failures = c.failures;
+
+        try {
+            FCommand->deletebuttonClick();
+            ADD_FAILURE() << c.name << ": no failure raised";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.ErrorCode(), c.code) << c.name;
+            EXPECT_EQ(error.Message().toStdString(), c.message) << c.name;
+        }
+
+        const auto open = std::find(FLog.begin(), FLog.end(), "open b");
+        ASSERT_NE(open, FLog.end()) << c.name;
+        EXPECT_THAT(Transcript(open, FLog.end()), ElementsAreArray(Join(c.fromOpen, kFinalSteps))) << c.name;
+        EXPECT_THAT(Lines("delete"), ElementsAreArray({"delete a"})) << c.name;
+        EXPECT_THAT(Lines("writeattr"), ElementsAreArray({"writeattr c 0x20"})) << c.name;
+        EXPECT_EQ(FCommand->total, 3) << c.name;
+        EXPECT_EQ(FCommand->done, 1) << c.name;
+        EXPECT_TRUE(FFiles.AllClosed()) << c.name;
+    }
+}
+
+TEST_F(DeleteCommandTest, EntryCountsEvenWhenItsNameCannotBeRead)
+{
+    SetUpEntries({{"a"}, {"b"}, {"c"}});
+    FWindow->FailingNameIndex = 1;
+
+    EXPECT_THROW(FCommand->deletebuttonClick(), EListError);
+
+    EXPECT_EQ(FCommand->total, 2);
+    EXPECT_TRUE(Lines("open").empty());
+    EXPECT_THAT(Transcript(FLog.end() - 4, FLog.end()), ElementsAreArray(kFinalSteps));
+}
+
+} // namespace
