@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include "platform/Exception.h"
+#include "platform/SystemErrors.h"
 
 namespace
 {
@@ -128,7 +129,7 @@ std::vector<TListedEntry> ListDirectory(const QByteArray& directory, TFileType f
 {
     DIR* stream = opendir(directory.constData());
     if (!stream)
-        throw EInOutError(InOutErrorCode(errno));
+        throw EInOutError(DosErrorCode(errno));
     const int fd = dirfd(stream);
     std::vector<TListedEntry> entries;
     while (const dirent* entry = readdir(stream)) {
@@ -194,7 +195,7 @@ QByteArray CurrentDirectory()
     QByteArray buffer(4096, Qt::Uninitialized);
     while (!getcwd(buffer.data(), size_t(buffer.size()))) {
         if (errno != ERANGE)
-            throw EInOutError(InOutErrorCode(errno));
+            throw EInOutError(DosErrorCode(errno));
         buffer.resize(buffer.size() * 2);
     }
     buffer.truncate(int(qstrlen(buffer.constData())));
@@ -204,32 +205,7 @@ QByteArray CurrentDirectory()
 void ChangeDirectory(const QByteArray& directory)
 {
     if (chdir(directory.constData()) != 0)
-        throw EInOutError(InOutErrorCode(errno));
-}
-
-int InOutErrorCode(int systemError)
-{
-    switch (systemError) {
-    case ENOENT:
-        return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-    case EINVAL:
-        return 3;
-    case EMFILE:
-    case ENFILE:
-        return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return 5;
-    case ENOSPC:
-        return 101;
-    default:
-        // Clear of the table's codes, and the same for the same system error.
-        return 1000 + systemError;
-    }
+        throw EInOutError(DosErrorCode(errno));
 }
 
 QByteArray JoinPath(const QByteArray& directory, const QByteArray& name)

@@ -79,8 +79,5 @@ QByteArray CurrentDirectory();
 // Makes the directory current; EInOutError on failure.
 void ChangeDirectory(const QByteArray& directory);
 
-// The input/output error code that stands for a system error number.
-int InOutErrorCode(int systemError);
-
 // A path joined to a bare name, with one "/" between them.
 QByteArray JoinPath(const QByteArray& directory, const QByteArray& name);

@@ -7,15 +7,10 @@
 #include <unistd.h>
 
 #include "platform/Exception.h"
+#include "platform/SystemErrors.h"
 
 namespace
 {
-
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;
-constexpr int kDiskFull = 101;
 
 // Open for update needs both; a file the owner may not read cannot be wiped
 // either, so it counts as read-only, and clearing read-only grants both.
@@ -48,33 +43,6 @@ bool IsHiddenName(const QByteArray& name)
 }
 
 } // namespace
-
-int DosErrorCode(int errnoValue)
-{
-    switch (errnoValue) {
-    case ENOENT:
-        return kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-        return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-    case EISDIR:
-    case ELOOP: // open with no-follow refusing a symbolic link
-    case ENXIO: // open refusing a socket or a device without a driver
-        return kAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-        return kDiskFull;
-    default:
-        return kSystemErrorBase + errnoValue;
-    }
-}
 
 std::optional<std::uint16_t> TPosixFileServices::ReadAttributes(const QByteArray& name)
 {

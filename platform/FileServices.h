@@ -48,12 +48,6 @@ public:
     virtual bool Delete(const QByteArray& name) = 0;
 };
 
-// The DOS-style code for a system error number: the codes the message table
-// knows where one fits, else kSystemErrorBase + errno, which never collides
-// with the table.
-constexpr int kSystemErrorBase = 1000;
-int DosErrorCode(int errnoValue);
-
 // The services on a POSIX file system. There the attribute word is derived:
 // read-only means the owner may not both read and write the file (so cannot
 // open it for update), hidden means the name starts with ".", archive is

@@ -244,12 +244,3 @@ TEST(JoinPath, OneSeparator)
     EXPECT_EQ(JoinPath("/home/user/", "a"), "/home/user/a");
 }
 
-TEST(InOutErrorCode, SystemErrorsMeetTheTable)
-{
-    EXPECT_EQ(InOutErrorCode(ENOENT), 2);
-    EXPECT_EQ(InOutErrorCode(ENOTDIR), 3);
-    EXPECT_EQ(InOutErrorCode(EMFILE), 4);
-    EXPECT_EQ(InOutErrorCode(EACCES), 5);
-    EXPECT_EQ(InOutErrorCode(ENOSPC), 101);
-    EXPECT_EQ(EInOutError(InOutErrorCode(EIO)).Message(), QStringLiteral("I/O error %1").arg(1000 + EIO));
-}

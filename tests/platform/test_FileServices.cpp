@@ -16,6 +16,7 @@
 #include <QDir>
 
 #include "platform/Exception.h"
+#include "platform/SystemErrors.h"
 #include "support/ScratchDirectory.h"
 
 namespace
