@@ -5,7 +5,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace {
+namespace
+{
 
 int Sign(int value)
 {

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 void WriteToStderr(const std::exception& failure)
 {

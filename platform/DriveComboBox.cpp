@@ -1,0 +1,68 @@
+#include "platform/DriveComboBox.h"
+
+#include <QDir>
+
+#include "platform/ExceptionBoundary.h"
+
+TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent), FVolumeSource(MountedVolumes)
+{
+    Refresh();
+    FDrive = VolumeOf(FVolumes, QDir::currentPath());
+    DriveDirectories().Remember(FDrive, QDir::currentPath());
+    ShowDrive(FDrive);
+    connect(this, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { RunInBoundary([this, index] { SetDrive(itemData(index).toString()); }); });
+}
+
+void TDriveComboBox::SetVolumeSource(TVolumeSource source)
+{
+    FVolumeSource = std::move(source);
+    Refresh();
+}
+
+void TDriveComboBox::Refresh()
+{
+    FVolumes = FVolumeSource();
+    const QSignalBlocker quiet(this);
+    clear();
+    for (const TVolume& volume : FVolumes)
+        addItem(volume.Name == volume.Root ? volume.Root : volume.Name + QStringLiteral("  (") + volume.Root + ')',
+                volume.Root);
+    ShowDrive(FDrive);
+}
+
+void TDriveComboBox::ShowDrive(const QString& root)
+{
+    int index = findData(root);
+    // A volume that has gone stays shown while it is the current one.
+    if (index < 0 && !root.isEmpty()) {
+        addItem(root, root);
+        index = count() - 1;
+    }
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(index);
+}
+
+void TDriveComboBox::SetDrive(const QString& root)
+{
+    if (root == FDrive)
+        return;
+    if (!FDrive.isEmpty() && VolumeOf(FVolumes, QDir::currentPath()) == FDrive)
+        DriveDirectories().Remember(FDrive, QDir::currentPath());
+    try {
+        DriveDirectories().ChangeDrive(root);
+    } catch (...) {
+        ShowDrive(FDrive);
+        throw;
+    }
+    FDrive = root;
+    ShowDrive(FDrive);
+    if (FOnChange)
+        FOnChange(this);
+}
+
+void TDriveComboBox::showPopup()
+{
+    RunInBoundary([this] { Refresh(); });
+    QComboBox::showPopup();
+}
