@@ -340,6 +340,14 @@ void TForm::DropQueuedInput()
 void TForm::Show()
 {
     if (!FShownOnce && FPosition == poScreenCenter) {
+        // Where the platform tells the frame before the first showing, the
+        // centred rectangle is the outer one.
+        create();
+        if (FClientSized) {
+            const QMargins frame = FrameMargins(this);
+            FWidth = width() + frame.left() + frame.right();
+            FHeight = height() + frame.top() + frame.bottom();
+        }
         FLeft = std::max(0, (Screen->Width() - FWidth) / 2);
         FTop = std::max(0, (Screen->Height() - FHeight) / 2);
         move(FLeft, FTop);
