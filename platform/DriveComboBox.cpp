@@ -4,12 +4,9 @@
 
 #include "platform/ExceptionBoundary.h"
 
-TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent), FVolumeSource(MountedVolumes)
+TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
 {
-    Refresh();
-    FDrive = VolumeOf(FVolumes, QDir::currentPath());
-    DriveDirectories().Remember(FDrive, QDir::currentPath());
-    ShowDrive(FDrive);
+    SetVolumeSource(MountedVolumes);
     connect(this, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { RunInBoundary([this, index] { SetDrive(itemData(index).toString()); }); });
 }
@@ -17,6 +14,9 @@ TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent), FVolumeSour
 void TDriveComboBox::SetVolumeSource(TVolumeSource source)
 {
     FVolumeSource = std::move(source);
+    FVolumes = FVolumeSource();
+    FDrive = VolumeOf(FVolumes, QDir::currentPath());
+    DriveDirectories().Remember(FDrive, QDir::currentPath());
     Refresh();
 }
 

@@ -30,7 +30,8 @@ public:
     void SetDrive(const QString& root);
 
     // Where the list of volumes comes from (the mount table unless replaced);
-    // replacing it reads the list again.
+    // replacing it reads the list again and shows the volume that holds the
+    // process's current directory.
     void SetVolumeSource(TVolumeSource source);
     const std::vector<TVolume>& Volumes() const { return FVolumes; }
     // Reads the volumes again, keeping the one shown.
