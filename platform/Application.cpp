@@ -111,6 +111,22 @@ void TApplication::DestroyForms()
     }
 }
 
+void TApplication::MainFormMinimized(bool minimized)
+{
+    if (minimized) {
+        for (TForm* form : FForms)
+            if (form != FMainForm && form->isVisible()) {
+                FHiddenWithMainForm.emplace_back(form);
+                form->hide();
+            }
+        return;
+    }
+    for (const QPointer<TForm>& form : FHiddenWithMainForm)
+        if (form)
+            form->show();
+    FHiddenWithMainForm.clear();
+}
+
 void TApplication::ShowException(const std::exception& failure)
 {
     const auto* own = dynamic_cast<const Exception*>(&failure);

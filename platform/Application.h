@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "platform/ExceptionBoundary.h"
@@ -84,6 +85,10 @@ public:
 
     void DestroyForms();
 
+    // Minimising the main form minimises the program: the other visible forms
+    // hide with it and come back when it is restored.
+    void MainFormMinimized(bool minimized);
+
 private:
     QString FTitle;
     QIcon FIcon;
@@ -92,6 +97,7 @@ private:
     bool FTerminated = false;
     TReportFunction FReport;
     TBoundaryHandler FPreviousHandler;
+    std::vector<QPointer<TForm>> FHiddenWithMainForm;
 };
 
 extern TApplication* Application;

@@ -522,6 +522,16 @@ bool TForm::OfferAccelerator(QChar key)
     return false;
 }
 
+void TForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !Application || Application->MainForm() != this)
+        return;
+    const bool wasMinimized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+    if (wasMinimized != isMinimized())
+        RunInBoundary([this] { Application->MainFormMinimized(isMinimized()); });
+}
+
 void TForm::closeEvent(QCloseEvent* event)
 {
     // Whether and how the window closes is the close path's decision.

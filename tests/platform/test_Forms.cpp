@@ -283,6 +283,20 @@ TEST_F(ClosePath, MainWindowPostsQuitWhateverTheAction)
     ProcessEvents();
 }
 
+TEST_F(ClosePath, MinimisingTheMainWindowHidesTheProgram)
+{
+    main.showNormal();
+    other->showNormal();
+    TForm hidden;
+    application.AddForm(&hidden);
+    main.showMinimized();
+    EXPECT_FALSE(other->isVisible());
+    main.showNormal();
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_FALSE(hidden.isVisible()) << "only what was shown comes back";
+    application.RemoveForm(&hidden);
+}
+
 TEST(TApplication, RunEndsOnQuitAndDestroysFormsLastCreatedFirst)
 {
     TApplication application("/opt/Demo");
