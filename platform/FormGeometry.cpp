@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QFontMetrics>
+
 int ScaleValue(int value, int measured, int stored)
 {
     if (stored == 0)
@@ -33,4 +35,15 @@ TScrollBarsNeeded ScrollBarsNeeded(int extentWidth, int extentHeight, int client
         }
     }
     return needed;
+}
+
+TScreenScale ScaleForScreen(const TFont& font, int layoutPixelsPerInch, int screenPixelsPerInch)
+{
+    TScreenScale scale;
+    scale.Font = font;
+    scale.Reference = QFontMetrics(font.ToQFont()).height();
+    if (layoutPixelsPerInch > 0 && screenPixelsPerInch != layoutPixelsPerInch)
+        scale.Font.Height = ScaleValue(font.Height, screenPixelsPerInch, layoutPixelsPerInch);
+    scale.Measured = QFontMetrics(scale.Font.ToQFont()).height();
+    return scale;
 }

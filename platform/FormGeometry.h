@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Font.h"
 #include "platform/Graphics.h"
 
 // A control's bounds scaled by the ratio of the measured text height to the
@@ -20,3 +21,17 @@ struct TScrollBarsNeeded {
 };
 TScrollBarsNeeded ScrollBarsNeeded(int extentWidth, int extentHeight, int clientWidth, int clientHeight,
                                    int verticalBarWidth, int horizontalBarHeight);
+
+// How a layout made at layoutPixelsPerInch is shown on a screen of
+// screenPixelsPerInch: the window font at the screen's resolution, and the
+// text heights whose ratio scales the controls. The fonts here are not the
+// ones the layout was measured with, so the reference is the same font's
+// height at the layout's resolution, not the stored text height: only a
+// different screen scales the layout.
+struct TScreenScale {
+    TFont Font;
+    int Measured = 0;
+    int Reference = 0;
+    bool Scales() const { return Measured != Reference; }
+};
+TScreenScale ScaleForScreen(const TFont& font, int layoutPixelsPerInch, int screenPixelsPerInch);

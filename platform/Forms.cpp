@@ -81,11 +81,6 @@ QChar KeyChar(const QKeyEvent* key)
     return text.size() == 1 && text[0].isPrint() ? text[0] : QChar();
 }
 
-int MeasuredTextHeight(const TFont& font)
-{
-    return QFontMetrics(font.ToQFont()).height();
-}
-
 QMargins FrameMargins(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
@@ -236,22 +231,15 @@ void TForm::SetFont(const TFont& font)
 void TForm::Loaded()
 {
     ScrollTo(0, 0);
-    const int designHeight = MeasuredTextHeight(FFont);
     const QScreen* display = screen();
     const int pixelsPerInch = display ? qRound(display->logicalDotsPerInchY()) : FPixelsPerInch;
-    if (FPixelsPerInch > 0 && pixelsPerInch != FPixelsPerInch) {
-        TFont scaled = FFont;
-        scaled.Height = ScaleValue(scaled.Height, pixelsPerInch, FPixelsPerInch);
-        SetFont(scaled);
-    }
-    // The fonts here are not the ones the layout was measured with, so the
-    // reference is the same font's height at the layout's resolution rather
-    // than the stored text height: only a different screen scales the layout.
-    const int measured = MeasuredTextHeight(FFont);
-    if (measured != designHeight) {
-        ScaleControls(measured, designHeight);
+    const TScreenScale scale = ScaleForScreen(FFont, FPixelsPerInch, pixelsPerInch);
+    SetFont(scale.Font);
+    if (scale.Scales()) {
+        ScaleControls(scale.Measured, scale.Reference);
         if (FClientSized)
-            SetClientSize(ScaleValue(width(), measured, designHeight), ScaleValue(height(), measured, designHeight));
+            SetClientSize(ScaleValue(width(), scale.Measured, scale.Reference),
+                          ScaleValue(height(), scale.Measured, scale.Reference));
     }
     ApplyTabOrderToQt();
     UpdateScrollBars();

@@ -33,6 +33,9 @@ void TScreen::SetCursor(TCursor cursor)
     if (cursor != crDefault)
         QGuiApplication::setOverrideCursor(QCursor(ShapeOf(cursor)));
     FCursor = cursor;
+    // A busy command holds the message loop: the window system must see the
+    // change now, not when the loop next runs.
+    QGuiApplication::sync();
 }
 
 int TScreen::Width() const

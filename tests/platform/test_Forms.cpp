@@ -391,6 +391,20 @@ TEST(ScaleBounds, EdgesScaledSoNeighboursStillTouch)
             << c.bounds.Left << "," << c.bounds.Top << " by " << c.measured << "/" << c.stored;
 }
 
+TEST(ScaleForScreen, OnlyAnotherResolutionScales)
+{
+    const TFont font; // "MS Sans Serif", -11
+    const TScreenScale same = ScaleForScreen(font, 96, 96);
+    EXPECT_FALSE(same.Scales()) << "the substitute font's own height is no reason to scale";
+    EXPECT_EQ(same.Font.Height, -11);
+
+    const TScreenScale larger = ScaleForScreen(font, 96, 144);
+    EXPECT_EQ(larger.Font.Height, -17);
+    EXPECT_TRUE(larger.Scales());
+    EXPECT_GT(larger.Measured, larger.Reference);
+    EXPECT_EQ(larger.Reference, same.Reference);
+}
+
 TEST(TForm, ScaleControlsAndOwnFonts)
 {
     TForm form;
