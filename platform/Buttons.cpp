@@ -225,7 +225,8 @@ void TBitBtn::paintEvent(QPaintEvent*)
         }
         if (hasFocus()) {
             const int textWidth = metrics.horizontalAdvance(caption.Text);
-            DrawFocusRect(painter, QRect(left - 2, top - 1, textWidth + 4, metrics.height() + 2),
+            const QRect around(left - 2, top - 1, textWidth + 4, metrics.height() + 2);
+            DrawFocusRect(painter, around.intersected(QRect(inner.Left, inner.Top, inner.Width(), inner.Height())),
                           ToQColor(clWindowFrame));
         }
     });
