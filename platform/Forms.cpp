@@ -151,6 +151,8 @@ void TForm::SetBounds(int left, int top, int width, int height)
 void TForm::SetClientSize(int width, int height)
 {
     const QMargins frame = FrameMargins(this);
+    FClientWidth = width;
+    FClientHeight = height;
     FWidth = width + frame.left() + frame.right();
     FHeight = height + frame.top() + frame.bottom();
     FClientSized = true;
@@ -160,7 +162,9 @@ void TForm::SetClientSize(int width, int height)
 void TForm::ApplyGeometry()
 {
     const QMargins frame = FrameMargins(this);
-    const QSize client = QSize(FWidth - frame.left() - frame.right(), FHeight - frame.top() - frame.bottom());
+    const QSize client = FClientSized
+                             ? QSize(FClientWidth, FClientHeight)
+                             : QSize(FWidth - frame.left() - frame.right(), FHeight - frame.top() - frame.bottom());
     move(FLeft, FTop);
     if (FBorderStyle == bsDialog) {
         setFixedSize(client);

@@ -136,7 +136,10 @@ private:
     int FTop = 0;
     int FWidth = 320;
     int FHeight = 240;
+    // Set when the layout gives the client size rather than the outer one.
     bool FClientSized = false;
+    int FClientWidth = 0;
+    int FClientHeight = 0;
     bool FShownOnce = false;
     bool FLoading = true;
     TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
