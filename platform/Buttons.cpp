@@ -191,9 +191,6 @@ void TBitBtn::paintEvent(QPaintEvent*)
             canvas.Polyline({{face.Left, face.Bottom - 1}, {face.Left, face.Top}, {face.Right, face.Top}});
         } else {
             Frame3D(canvas, face, clBtnHighlight, clBtnShadow, 1);
-            canvas.Pen().Color = clBtnShadow;
-            canvas.Polyline(
-                {{face.Right - 1, face.Top}, {face.Right - 1, face.Bottom - 1}, {face.Left - 1, face.Bottom - 1}});
         }
 
         const TRect inner = InnerRect();
