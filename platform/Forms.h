@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,7 +20,9 @@ using TCloseEvent = std::function<void(QObject* Sender, TCloseAction& Action)>;
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 using TBorderIcons = unsigned;
 
-enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
+// A frame the user can resize, or the fixed frame of a dialog (no minimise or
+// maximise button).
+enum TFormBorderStyle { bsSizeable, bsDialog };
 
 enum TPosition { poDesigned, poScreenCenter };
 
@@ -40,6 +43,7 @@ public:
 
     QString Caption() const { return windowTitle(); }
     void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    void SetIcon(const QIcon& icon) { setWindowIcon(icon); }
 
     // The outer rectangle: the window with its frame, on the screen.
     int Left() const;
