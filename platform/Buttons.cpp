@@ -39,8 +39,10 @@ TBitBtn::TBitBtn(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(qApp, &QApplication::focusChanged, this, [this] {
-        if (FDefault)
-            update();
+        RunInBoundary([this] {
+            if (FDefault)
+                update();
+        });
     });
 }
 
@@ -268,23 +270,25 @@ void TBitBtn::mouseReleaseEvent(QMouseEvent* event)
 
 void TBitBtn::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) {
-        event->ignore();
-        return;
-    }
-    if (!event->isAutoRepeat()) {
-        FSpaceDown = true;
-        update();
-    }
+    RunInBoundary([&] {
+        if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) {
+            event->ignore();
+            return;
+        }
+        if (!event->isAutoRepeat()) {
+            FSpaceDown = true;
+            update();
+        }
+    });
 }
 
 void TBitBtn::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !FSpaceDown) {
-        event->ignore();
-        return;
-    }
-    RunInBoundary([this] {
+    RunInBoundary([&] {
+        if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !FSpaceDown) {
+            event->ignore();
+            return;
+        }
         FSpaceDown = false;
         update();
         Click();
@@ -293,13 +297,17 @@ void TBitBtn::keyReleaseEvent(QKeyEvent* event)
 
 void TBitBtn::focusInEvent(QFocusEvent* event)
 {
-    QWidget::focusInEvent(event);
-    update();
+    RunInBoundary([&] {
+        QWidget::focusInEvent(event);
+        update();
+    });
 }
 
 void TBitBtn::focusOutEvent(QFocusEvent* event)
 {
-    QWidget::focusOutEvent(event);
-    FSpaceDown = false;
-    update();
+    RunInBoundary([&] {
+        QWidget::focusOutEvent(event);
+        FSpaceDown = false;
+        update();
+    });
 }

@@ -304,7 +304,7 @@ void TForm::FocusFirstControl()
 
 bool TForm::focusNextPrevChild(bool next)
 {
-    SelectNext(focusWidget(), next, true);
+    RunInBoundary([this, next] { SelectNext(focusWidget(), next, true); });
     return true;
 }
 
