@@ -131,6 +131,17 @@ TEST_F(FormKeyboard, AcceleratorsInCreationOrder)
     }
 }
 
+TEST_F(FormKeyboard, HiddenOrDisabledButtonsPassTheLetterOn)
+{
+    Focus(form.combo);
+    form.about->hide();
+    Press(Qt::Key_A, Qt::AltModifier);
+    form.about->show();
+    form.about->setEnabled(false);
+    Press(Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(form.clicks, (std::vector<std::string>{"&All", "&All"}));
+}
+
 TEST_F(FormKeyboard, ArrowKeysMoveBetweenButtonsOnly)
 {
     Focus(form.remove);
