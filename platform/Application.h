@@ -58,6 +58,7 @@ public:
         reference = new Form();
         AddForm(reference);
     }
+    // The application owns the form from then on, until RemoveForm.
     void AddForm(TForm* form);
     // Called by a form that is destroyed early (closed with the action free).
     void RemoveForm(TForm* form);
