@@ -17,12 +17,17 @@ void TDriveComboBox::SetVolumeSource(TVolumeSource source)
     FVolumes = FVolumeSource();
     FDrive = VolumeOf(FVolumes, QDir::currentPath());
     DriveDirectories().Remember(FDrive, QDir::currentPath());
-    Refresh();
+    FillItems();
 }
 
 void TDriveComboBox::Refresh()
 {
     FVolumes = FVolumeSource();
+    FillItems();
+}
+
+void TDriveComboBox::FillItems()
+{
     const QSignalBlocker quiet(this);
     clear();
     for (const TVolume& volume : FVolumes)

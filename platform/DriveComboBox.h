@@ -42,6 +42,7 @@ public:
     void showPopup() override;
 
 private:
+    void FillItems();
     void ShowDrive(const QString& root);
 
     TVolumeSource FVolumeSource;
