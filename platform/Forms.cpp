@@ -81,6 +81,13 @@ QChar KeyChar(const QKeyEvent* key)
     return text.size() == 1 && text[0].isPrint() ? text[0] : QChar();
 }
 
+// The frame the stored layouts were made with: a four-pixel border round a
+// twenty-pixel caption bar. A stored outer size keeps the client area it gave
+// there; the window manager's own frame then comes round it, whatever its
+// size, so the controls fit as they were laid out.
+constexpr int LayoutBorder = 4;
+constexpr int LayoutCaption = 20;
+
 QMargins FrameMargins(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
@@ -161,10 +168,8 @@ void TForm::SetClientSize(int width, int height)
 
 void TForm::ApplyGeometry()
 {
-    const QMargins frame = FrameMargins(this);
-    const QSize client = FClientSized
-                             ? QSize(FClientWidth, FClientHeight)
-                             : QSize(FWidth - frame.left() - frame.right(), FHeight - frame.top() - frame.bottom());
+    const QSize client = FClientSized ? QSize(FClientWidth, FClientHeight)
+                                      : QSize(FWidth - 2 * LayoutBorder, FHeight - 2 * LayoutBorder - LayoutCaption);
     move(FLeft, FTop);
     if (FBorderStyle == bsDialog) {
         setFixedSize(client);
@@ -549,19 +554,5 @@ void TForm::resizeEvent(QResizeEvent* event)
 void TForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (FShownOnce)
-        return;
     FShownOnce = true;
-    // The frame is known only once the window is on the screen: the outer
-    // rectangle is kept, the client area gives way to the frame.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            RunInBoundary([this] {
-                const QMargins frame = FrameMargins(this);
-                if (!FClientSized && !frame.isNull() && FBorderStyle != bsDialog)
-                    resize(FWidth - frame.left() - frame.right(), FHeight - frame.top() - frame.bottom());
-            });
-        },
-        Qt::QueuedConnection);
 }

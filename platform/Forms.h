@@ -45,7 +45,9 @@ public:
     void SetCaption(const QString& caption) { setWindowTitle(caption); }
     void SetIcon(const QIcon& icon) { setWindowIcon(icon); }
 
-    // The outer rectangle: the window with its frame, on the screen.
+    // The outer rectangle: the window with its frame, on the screen. A stored
+    // size gives the client area it had inside the layout's own frame; once
+    // shown, the rectangle is the one the window system reports.
     int Left() const;
     int Top() const;
     int Width() const;

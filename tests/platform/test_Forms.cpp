@@ -439,6 +439,11 @@ TEST(TForm, OuterRectangleFrameAndPosition)
     form.SetBorderIcons(biSystemMenu | biMinimize);
     EXPECT_EQ(form.Left(), 200);
     EXPECT_EQ(form.Width(), 515);
+    EXPECT_EQ(form.ClientWidth(), 507) << "inside the frame the layout was made with";
+    EXPECT_EQ(form.ClientHeight(), 382);
+    form.show();
+    EXPECT_EQ(form.ClientHeight(), 382) << "the window system's frame comes round it";
+    EXPECT_EQ(form.Left(), 200);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
 
