@@ -73,6 +73,11 @@ TEST(TPanel, ChildrenJoinTheWindowsOrders)
     EXPECT_EQ(ControlsInCreationOrder(&form), (std::vector<QWidget*>{panel, inner, outer}));
     EXPECT_EQ(ControlsInTabOrder(&form), (std::vector<QWidget*>{panel, inner, outer}));
     EXPECT_EQ(FindNextControl(&form, nullptr, true, true), inner) << "the panel itself is no tab stop";
+    EXPECT_EQ(FindNextControl(&form, outer, true, true), inner) << "round from the last";
+
+    TForm empty;
+    EXPECT_EQ(FindNextControl(&empty, nullptr, true, true), nullptr);
+    empty.SelectNext(nullptr, false, true);
 }
 
 TEST(Bevels, RingsInShadowAndHighlight)
