@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 
+#include <QBitmap>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 namespace
 {
@@ -146,4 +149,42 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     painter->setFont(font);
     painter->setPen(ToQColor(FFont.Color));
     painter->drawText(left, y + metrics.ascent(), text);
+}
+
+void TCanvas::DrawTransparent(int x, int y, const QPixmap& picture)
+{
+    QPainter* painter = Painter();
+    if (!painter || picture.isNull())
+        return;
+    const QImage image = picture.toImage();
+    const QColor transparent = image.pixelColor(0, image.height() - 1);
+    QPixmap masked = picture;
+    masked.setMask(picture.createMaskFromColor(transparent, Qt::MaskInColor));
+    painter->drawPixmap(x, y, masked);
+}
+
+void TCanvas::DrawFocusRect(const TRect& rect)
+{
+    QPainter* painter = Painter();
+    if (!painter || rect.IsEmpty())
+        return;
+    painter->save();
+    painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QColor white(255, 255, 255);
+    // Every other pixel around the edge, starting at the top left corner.
+    const auto dot = [&](int px, int py) {
+        if (((px + py) & 1) == 0)
+            painter->fillRect(QRect(px, py, 1, 1), white);
+    };
+    for (int px = rect.Left; px < rect.Right; ++px) {
+        dot(px, rect.Top);
+        if (rect.Bottom - 1 > rect.Top)
+            dot(px, rect.Bottom - 1);
+    }
+    for (int py = rect.Top + 1; py < rect.Bottom - 1; ++py) {
+        dot(rect.Left, py);
+        if (rect.Right - 1 > rect.Left)
+            dot(rect.Right - 1, py);
+    }
+    painter->restore();
 }

@@ -8,6 +8,7 @@
 #include "platform/Graphics.h"
 
 class QPainter;
+class QPixmap;
 
 struct TPen {
     TColor Color = clBlack;
@@ -95,6 +96,12 @@ public:
     // Draws the text at (x, y) by the device's text alignment, opaque on the
     // brush colour, in the font's colour.
     virtual void TextOut(int x, int y, const QString& text);
+    // Draws the picture with its top left corner at (x, y); every pixel of the
+    // colour of its bottom-left pixel is left out. A null picture draws nothing.
+    virtual void DrawTransparent(int x, int y, const QPixmap& picture);
+    // A dotted one-pixel frame just inside the rectangle, drawn by inverting
+    // the pixels, so that drawing it twice takes it away again.
+    virtual void DrawFocusRect(const TRect& rect);
 
 protected:
     virtual HDC DeviceContext() { return &FDevice; }

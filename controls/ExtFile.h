@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+#include "platform/FileListBox.h"
+#include "platform/SysUtils.h"
+
+// Where a column's right edge goes: at Pos in client coordinates, at the
+// row's left edge + Pos, or at the previous edge + the column's width + Pos.
+enum class OffsetType : std::uint8_t { ScreenEdge = 0, LeftEdge = 1, Relative = 2 };
+
+// A file list that shows, right of each name, the file's size, date and time
+// in right-aligned columns. Every row measures its columns afresh and looks
+// its file up again when it is drawn: nothing is cached between rows.
+class TExtFileListBox : public TFileListBox
+{
+    Q_OBJECT
+
+public:
+    explicit TExtFileListBox(QWidget* parent = nullptr);
+
+    // Each setter does nothing for the value the property already has;
+    // another value is stored and the list re-read.
+    bool ShowSize() const { return FShowSize; }
+    void SetShowSize(bool value);
+    bool ShowDate() const { return FShowDate; }
+    void SetShowDate(bool value);
+    bool ShowTime() const { return FShowTime; }
+    void SetShowTime(bool value);
+    std::int16_t SizePos() const { return FSizePos; }
+    void SetSizePos(std::int16_t value);
+    std::int16_t DatePos() const { return FDatePos; }
+    void SetDatePos(std::int16_t value);
+    std::int16_t TimePos() const { return FTimePos; }
+    void SetTimePos(std::int16_t value);
+    bool Separator() const { return FSeparator; }
+    void SetSeparator(bool value);
+    OffsetType SizeOffset() const { return FSizeOffset; }
+    void SetSizeOffset(OffsetType value);
+    OffsetType DateOffset() const { return FDateOffset; }
+    void SetDateOffset(OffsetType value);
+    OffsetType TimeOffset() const { return FTimeOffset; }
+    void SetTimeOffset(OffsetType value);
+
+    // The widths measured by the last CalcColumnWidths.
+    std::int16_t NameWidth() const { return FNameWidth; }
+    std::int16_t SizeWidth() const { return FSizeWidth; }
+    std::int16_t DateWidth() const { return FDateWidth; }
+    std::int16_t TimeWidth() const { return FTimeWidth; }
+
+    // Measures the four samples in the canvas's current font: the name
+    // "XXXXXXXX.XXX", the size "888,888,888" (or "888888888" without the
+    // separator), and the current date's and time's texts.
+    void CalcColumnWidths();
+    // The right edge of a column, in 16-bit arithmetic.
+    static std::int16_t ColumnX(OffsetType kind, std::int16_t pos, std::int16_t x, std::int16_t width,
+                                std::int16_t left);
+
+    // The size column's text.
+    QString SizeText(std::int64_t size) const;
+
+    // The clock that the date and time columns are measured by.
+    void SetClock(TClock clock) { FClock = clock; }
+
+protected:
+    void DrawRow(int index, const TRect& rect, TOwnerDrawState state) override;
+
+private:
+    template <class T> void StoreAndReread(T& field, T value);
+
+    bool FShowSize = true;
+    bool FShowDate = true;
+    bool FShowTime = true;
+    std::int16_t FSizePos = 0;
+    std::int16_t FDatePos = 5;
+    std::int16_t FTimePos = 5;
+    std::int16_t FNameWidth = 0;
+    std::int16_t FSizeWidth = 0;
+    std::int16_t FDateWidth = 0;
+    std::int16_t FTimeWidth = 0;
+    bool FSeparator = true;
+    OffsetType FSizeOffset = OffsetType::Relative;
+    OffsetType FDateOffset = OffsetType::Relative;
+    OffsetType FTimeOffset = OffsetType::Relative;
+    TClock FClock = Now;
+};

@@ -1,0 +1,524 @@
+#include "controls/ExtFile.h"
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "platform/Exception.h"
+
+namespace
+{
+
+TDateTime At(int year, int month, int day, int hour, int minute, int second)
+{
+    TDateTime date = 0;
+    TDateTime time = 0;
+    TryEncodeDate(year, month, day, date);
+    TryEncodeTime(hour, minute, second, 0, time);
+    return date + time;
+}
+
+// The clock the tests draw by: the date text "1/5/97" and the time text
+// "2:07:09 pm", 36 and 60 pixels wide in the fixed-width measure.
+TDateTime FixedNow()
+{
+    return At(1997, 1, 5, 14, 7, 9);
+}
+
+// Every character 6 pixels wide; records what is drawn and with which
+// alignment, and how often a text is measured.
+class TRecordingCanvas : public TCanvas
+{
+public:
+    struct TText {
+        int X;
+        int Y;
+        std::string Text;
+        unsigned Align;
+    };
+
+    int TextWidth(const QString& text) override
+    {
+        ++Measures;
+        return 6 * int(text.size());
+    }
+    void TextOut(int x, int y, const QString& text) override
+    {
+        Texts.push_back(TText{x, y, text.toStdString(), Handle()->TextAlign()});
+    }
+    void FillRect(const TRect&) override {}
+    void DrawTransparent(int x, int y, const QPixmap&) override { Pictures.push_back(QPoint(x, y)); }
+
+    std::vector<TText> Texts;
+    std::vector<QPoint> Pictures;
+    int Measures = 0;
+};
+
+class TTestExtList : public TExtFileListBox
+{
+public:
+    TTestExtList() { SetClock(FixedNow); }
+    TCanvas& Canvas() override { return Recorder; }
+    using TExtFileListBox::DrawRow;
+    using TFileListBox::SetPictures;
+
+    TRecordingCanvas Recorder;
+};
+
+void MakeFile(const QByteArray& path, std::int64_t size, TDateTime localTime)
+{
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(ftruncate(fd, off_t(size)), 0);
+    ::close(fd);
+    const TDateParts date = DecodeDate(localTime);
+    const TTimeParts time = DecodeTime(localTime);
+    tm local{};
+    local.tm_year = date.Year - 1900;
+    local.tm_mon = date.Month - 1;
+    local.tm_mday = date.Day;
+    local.tm_hour = time.Hour;
+    local.tm_min = time.Minute;
+    local.tm_sec = time.Second;
+    local.tm_isdst = -1;
+    const time_t seconds = mktime(&local);
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+}
+
+// A folder of files with known sizes and times, listed by a list that
+// records its drawing.
+class ExtFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FStart = CurrentDirectory();
+        ASSERT_TRUE(FDir.isValid());
+        FRoot = QFile::encodeName(FDir.path());
+        MakeFile(JoinPath(FRoot, "a.txt"), 1234, At(1997, 1, 5, 14, 7, 9));
+        MakeFile(JoinPath(FRoot, "big"), 5LL << 30, At(1975, 6, 1, 10, 20, 30));
+        MakeFile(JoinPath(FRoot, "empty"), 0, At(1997, 12, 25, 22, 0, 0));
+        MakeFile(JoinPath(FRoot, "[draft].txt"), 10, At(1997, 1, 5, 14, 7, 9));
+        ASSERT_EQ(mkdir(JoinPath(FRoot, "sub").constData(), 0755), 0);
+        FList.SetDirectory(FRoot);
+        FList.HandleNeeded();
+        FList.SetOnChange([this] { ++FChanges; });
+    }
+
+    void TearDown() override { ChangeDirectory(FStart); }
+
+    int Row(const char* text) const
+    {
+        for (int i = 0; i < FList.Count(); ++i)
+            if (FList.ItemText(i) == QLatin1String(text))
+                return i;
+        ADD_FAILURE() << "no row " << text;
+        return 0;
+    }
+
+    // Draws one row with its left edge at `left` and returns what was drawn.
+    std::vector<TRecordingCanvas::TText> Draw(const char* text, int left = 0)
+    {
+        const int index = Row(text);
+        FList.Recorder.Texts.clear();
+        FList.Recorder.Pictures.clear();
+        FList.DrawRow(index, TRect{left, 26, left + 276, 39}, 0);
+        return FList.Recorder.Texts;
+    }
+
+    QByteArray FStart;
+    QTemporaryDir FDir;
+    QByteArray FRoot;
+    TTestExtList FList;
+    int FChanges = 0;
+};
+
+struct TColumn {
+    int X;
+    std::string Text;
+};
+
+// The right-aligned column texts of a drawing, the name left out.
+std::vector<TColumn> Columns(const std::vector<TRecordingCanvas::TText>& texts)
+{
+    std::vector<TColumn> columns;
+    for (const auto& text : texts)
+        if (text.Align == TA_RIGHT)
+            columns.push_back(TColumn{text.X, text.Text});
+    return columns;
+}
+
+bool operator==(const TColumn& a, const TColumn& b)
+{
+    return a.X == b.X && a.Text == b.Text;
+}
+
+void PrintTo(const TColumn& column, std::ostream* out)
+{
+    *out << column.X << ":\"" << column.Text << '"';
+}
+
+} // namespace
+
+TEST(ExtFileListBox, ColumnX)
+{
+    const struct {
+        const char* name;
+        OffsetType kind;
+        std::int16_t pos, x, width, left;
+        std::int16_t expected;
+    } cases[] = {
+        {"screen edge ignores the rest", OffsetType::ScreenEdge, 120, 999, 99, 50, 120},
+        {"screen edge, negative", OffsetType::ScreenEdge, -4, 999, 99, 50, -4},
+        {"left edge", OffsetType::LeftEdge, 200, 999, 99, 10, 210},
+        {"left edge, negative", OffsetType::LeftEdge, -15, 999, 99, 10, -5},
+        {"relative", OffsetType::Relative, 5, 138, 36, 0, 179},
+        {"relative, negative", OffsetType::Relative, -100, 72, 66, 0, 38},
+        {"relative wraps in 16 bits", OffsetType::Relative, 32767, 10, 10, 0, -32749},
+        {"left edge wraps in 16 bits", OffsetType::LeftEdge, 32767, 0, 0, 1, -32768},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TExtFileListBox::ColumnX(c.kind, c.pos, c.x, c.width, c.left), c.expected) << c.name;
+}
+
+TEST_F(ExtFileTest, ColumnEdges)
+{
+    const QPixmap picture(16, 15);
+    const struct {
+        const char* name;
+        std::function<void(TTestExtList&)> setup;
+        int left;
+        std::vector<TColumn> expected;
+    } cases[] = {
+        {"defaults", [](TTestExtList&) {}, 0, {{138, "1,234"}, {179, "1/5/97"}, {244, "2:07:08 pm"}}},
+        {"defaults, row at 10", [](TTestExtList&) {}, 10, {{148, "1,234"}, {189, "1/5/97"}, {254, "2:07:08 pm"}}},
+        {"size off", [](TTestExtList& l) { l.SetShowSize(false); }, 0, {{113, "1/5/97"}, {178, "2:07:08 pm"}}},
+        {"date off", [](TTestExtList& l) { l.SetShowDate(false); }, 0, {{138, "1,234"}, {203, "2:07:08 pm"}}},
+        {"all off",
+         [](TTestExtList& l) {
+             l.SetShowSize(false);
+             l.SetShowDate(false);
+             l.SetShowTime(false);
+         },
+         0,
+         {}},
+        {"size at screen edge 120",
+         [](TTestExtList& l) {
+             l.SetSizeOffset(OffsetType::ScreenEdge);
+             l.SetSizePos(120);
+         },
+         30,
+         {{120, "1,234"}, {161, "1/5/97"}, {226, "2:07:08 pm"}}},
+        {"date at left edge 200",
+         [](TTestExtList& l) {
+             l.SetDateOffset(OffsetType::LeftEdge);
+             l.SetDatePos(200);
+         },
+         0,
+         {{138, "1,234"}, {200, "1/5/97"}, {265, "2:07:08 pm"}}},
+        {"date at left edge 200, row at 10",
+         [](TTestExtList& l) {
+             l.SetDateOffset(OffsetType::LeftEdge);
+             l.SetDatePos(200);
+         },
+         10,
+         {{148, "1,234"}, {210, "1/5/97"}, {275, "2:07:08 pm"}}},
+        {"time at screen edge left of the date",
+         [](TTestExtList& l) {
+             l.SetTimeOffset(OffsetType::ScreenEdge);
+             l.SetTimePos(100);
+         },
+         0,
+         {{138, "1,234"}, {179, "1/5/97"}, {100, "2:07:08 pm"}}},
+        {"negative size offset over the name",
+         [](TTestExtList& l) { l.SetSizePos(-100); },
+         0,
+         {{38, "1,234"}, {79, "1/5/97"}, {144, "2:07:08 pm"}}},
+        {"separator off",
+         [](TTestExtList& l) { l.SetSeparator(false); },
+         0,
+         {{126, "1234"}, {167, "1/5/97"}, {232, "2:07:08 pm"}}},
+        {"glyphs on",
+         [&picture](TTestExtList& l) {
+             l.SetPictures(picture, picture, picture);
+             l.SetShowGlyphs(true);
+         },
+         0,
+         {{160, "1,234"}, {201, "1/5/97"}, {266, "2:07:08 pm"}}},
+        {"glyphs on without pictures",
+         [](TTestExtList& l) {
+             l.SetPictures(QPixmap(), QPixmap(), QPixmap());
+             l.SetShowGlyphs(true);
+         },
+         0,
+         {{138, "1,234"}, {179, "1/5/97"}, {244, "2:07:08 pm"}}},
+    };
+    for (const auto& c : cases) {
+        TTestExtList list;
+        list.SetDirectory(FRoot);
+        list.HandleNeeded();
+        c.setup(list);
+        const int index = [&] {
+            for (int i = 0; i < list.Count(); ++i)
+                if (list.ItemText(i) == QLatin1String("a.txt"))
+                    return i;
+            return -1;
+        }();
+        ASSERT_GE(index, 0) << c.name;
+        list.DrawRow(index, TRect{c.left, 26, c.left + 276, 39}, 0);
+        EXPECT_EQ(Columns(list.Recorder.Texts), c.expected) << c.name;
+        ASSERT_FALSE(list.Recorder.Texts.empty()) << c.name;
+        const auto& name = list.Recorder.Texts.front();
+        EXPECT_EQ(name.Text, "a.txt") << c.name;
+        EXPECT_EQ(name.Y, 26) << c.name;
+        EXPECT_EQ(name.X, c.left + (list.Recorder.Pictures.empty() ? 2 : 22)) << c.name;
+        for (const auto& text : list.Recorder.Texts)
+            EXPECT_EQ(text.Y, 26) << c.name << ": " << text.Text;
+        // A 15-pixel picture in the 13-pixel row at 26..39, centred: (26 + 39 - 15) div 2.
+        for (const QPoint& at : list.Recorder.Pictures)
+            EXPECT_EQ(at, QPoint(c.left + 2, 25)) << c.name;
+    }
+}
+
+TEST_F(ExtFileTest, WhatEachRowShows)
+{
+    FList.SetFileType(ftNormal | ftDirectory);
+    const struct {
+        const char* name;
+        const char* row;
+        std::vector<TColumn> expected;
+    } cases[] = {
+        {"a file", "a.txt", {{138, "1,234"}, {179, "1/5/97"}, {244, "2:07:08 pm"}}},
+        {"5 GiB, wider than the sample, before 1980",
+         "big",
+         {{138, "5,368,709,120"}, {179, "6/1/75"}, {244, "10:20:30 am"}}},
+        {"0 bytes, texts wider than the clock's", "empty", {{138, ""}, {179, "12/25/97"}, {244, "10:00:00 pm"}}},
+        {"a directory", "[sub]", {}},
+        {"a file whose name begins with [", "[draft].txt", {{138, "10"}, {179, "1/5/97"}, {244, "2:07:08 pm"}}},
+    };
+    for (const auto& c : cases) {
+        const auto texts = Draw(c.row);
+        EXPECT_EQ(Columns(texts), c.expected) << c.name;
+        EXPECT_EQ(texts.front().Text, c.row) << c.name;
+        EXPECT_EQ(FList.NameWidth(), 72) << c.name << ": measured for every row";
+        EXPECT_EQ(FList.TimeWidth(), 60) << c.name;
+    }
+    FList.SetSeparator(false);
+    EXPECT_EQ(Columns(Draw("empty")).front(), (TColumn{126, "0"}));
+}
+
+TEST_F(ExtFileTest, AFileGoneSinceTheListingShowsOnlyItsName)
+{
+    ASSERT_EQ(unlink(JoinPath(FRoot, "a.txt").constData()), 0);
+    const auto texts = Draw("a.txt");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts.front().Text, "a.txt");
+}
+
+TEST_F(ExtFileTest, MeasuresTheFourSamplesEveryRow)
+{
+    FList.CalcColumnWidths();
+    EXPECT_EQ(FList.NameWidth(), 72);
+    EXPECT_EQ(FList.SizeWidth(), 66);
+    EXPECT_EQ(FList.DateWidth(), 36);
+    EXPECT_EQ(FList.TimeWidth(), 60);
+    FList.SetSeparator(false);
+    FList.CalcColumnWidths();
+    EXPECT_EQ(FList.SizeWidth(), 54);
+    FList.Recorder.Measures = 0;
+    Draw("a.txt");
+    EXPECT_EQ(FList.Recorder.Measures, 4);
+}
+
+TEST_F(ExtFileTest, TextAlignmentIsRestoredAfterEveryRow)
+{
+    constexpr unsigned Previous = 24;
+    FList.Canvas().Handle()->SetTextAlign(Previous);
+    const auto texts = Draw("a.txt");
+    EXPECT_EQ(FList.Canvas().Handle()->TextAlign(), Previous);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].Align, Previous) << "the name is drawn before the switch";
+    EXPECT_EQ(FList.Canvas().Handle()->TextAlign(), Previous);
+    FList.SetFileType(ftNormal | ftDirectory);
+    Draw("[sub]");
+    EXPECT_EQ(FList.Canvas().Handle()->TextAlign(), Previous);
+}
+
+TEST_F(ExtFileTest, AnEmptyFolderDrawsAndMeasuresNothing)
+{
+    QTemporaryDir empty;
+    TTestExtList list;
+    list.SetDirectory(QFile::encodeName(empty.path()));
+    list.HandleNeeded();
+    list.resize(276, 273);
+    QImage image(276, 273, QImage::Format_RGB32);
+    QPainter painter(&image);
+    list.PaintRows(painter, image.rect());
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(list.Recorder.Texts.empty());
+    EXPECT_EQ(list.Recorder.Measures, 0);
+}
+
+TEST_F(ExtFileTest, PropertyDefaultsAndReReads)
+{
+    TExtFileListBox fresh;
+    EXPECT_TRUE(fresh.ShowSize());
+    EXPECT_TRUE(fresh.ShowDate());
+    EXPECT_TRUE(fresh.ShowTime());
+    EXPECT_EQ(fresh.SizePos(), 0);
+    EXPECT_EQ(fresh.DatePos(), 5);
+    EXPECT_EQ(fresh.TimePos(), 5);
+    EXPECT_TRUE(fresh.Separator());
+    EXPECT_EQ(fresh.SizeOffset(), OffsetType::Relative);
+    EXPECT_EQ(fresh.DateOffset(), OffsetType::Relative);
+    EXPECT_EQ(fresh.TimeOffset(), OffsetType::Relative);
+    EXPECT_EQ(fresh.NameWidth(), 0);
+    EXPECT_EQ(fresh.SizeWidth(), 0);
+    EXPECT_EQ(fresh.DateWidth(), 0);
+    EXPECT_EQ(fresh.TimeWidth(), 0);
+
+    // Each setter: its current value again, then another value.
+    const struct {
+        const char* name;
+        std::function<void(TExtFileListBox&)> same;
+        std::function<void(TExtFileListBox&)> other;
+        std::function<bool(const TExtFileListBox&)> stored;
+    } setters[] = {
+        {"ShowSize", [](auto& l) { l.SetShowSize(true); }, [](auto& l) { l.SetShowSize(false); },
+         [](const auto& l) { return !l.ShowSize(); }},
+        {"ShowDate", [](auto& l) { l.SetShowDate(true); }, [](auto& l) { l.SetShowDate(false); },
+         [](const auto& l) { return !l.ShowDate(); }},
+        {"ShowTime", [](auto& l) { l.SetShowTime(true); }, [](auto& l) { l.SetShowTime(false); },
+         [](const auto& l) { return !l.ShowTime(); }},
+        {"SizePos", [](auto& l) { l.SetSizePos(0); }, [](auto& l) { l.SetSizePos(-7); },
+         [](const auto& l) { return l.SizePos() == -7; }},
+        {"DatePos", [](auto& l) { l.SetDatePos(5); }, [](auto& l) { l.SetDatePos(6); },
+         [](const auto& l) { return l.DatePos() == 6; }},
+        {"TimePos", [](auto& l) { l.SetTimePos(5); }, [](auto& l) { l.SetTimePos(300); },
+         [](const auto& l) { return l.TimePos() == 300; }},
+        {"Separator", [](auto& l) { l.SetSeparator(true); }, [](auto& l) { l.SetSeparator(false); },
+         [](const auto& l) { return !l.Separator(); }},
+        {"SizeOffset", [](auto& l) { l.SetSizeOffset(OffsetType::Relative); },
+         [](auto& l) { l.SetSizeOffset(OffsetType::ScreenEdge); },
+         [](const auto& l) { return l.SizeOffset() == OffsetType::ScreenEdge; }},
+        {"DateOffset", [](auto& l) { l.SetDateOffset(OffsetType::Relative); },
+         [](auto& l) { l.SetDateOffset(OffsetType::LeftEdge); },
+         [](const auto& l) { return l.DateOffset() == OffsetType::LeftEdge; }},
+        {"TimeOffset", [](auto& l) { l.SetTimeOffset(OffsetType::Relative); },
+         [](auto& l) { l.SetTimeOffset(OffsetType::ScreenEdge); },
+         [](const auto& l) { return l.TimeOffset() == OffsetType::ScreenEdge; }},
+    };
+    for (const auto& s : setters) {
+        TExtFileListBox list;
+        int changes = 0;
+        list.SetOnChange([&changes] { ++changes; });
+        list.SetDirectory(FRoot);
+        s.other(list);
+        EXPECT_TRUE(s.stored(list)) << s.name << ": stored before the window";
+        EXPECT_EQ(changes, 0) << s.name << ": no re-read before the window";
+
+        TExtFileListBox shown;
+        shown.SetDirectory(FRoot);
+        shown.HandleNeeded();
+        shown.SetOnChange([&changes] { ++changes; });
+        shown.SetItemIndex(0);
+        s.same(shown);
+        EXPECT_EQ(changes, 0) << s.name << ": the same value";
+        EXPECT_EQ(shown.ItemIndex(), 0) << s.name;
+        s.other(shown);
+        EXPECT_EQ(changes, 1) << s.name << ": another value";
+        EXPECT_EQ(shown.ItemIndex(), -1) << s.name << ": the listing was rebuilt";
+        EXPECT_TRUE(s.stored(shown)) << s.name;
+    }
+}
+
+TEST_F(ExtFileTest, AReReadThatFailsKeepsTheNewValue)
+{
+    QTemporaryDir doomed;
+    FList.SetDirectory(QFile::encodeName(doomed.path()));
+    ASSERT_TRUE(doomed.remove());
+    EXPECT_THROW(FList.SetSizePos(40), EInOutError);
+    EXPECT_EQ(FList.SizePos(), 40);
+}
+
+TEST_F(ExtFileTest, RenderedOffscreen)
+{
+    ChangeDirectory(FStart);
+    QTemporaryDir folder;
+    const QByteArray root = QFile::encodeName(folder.path());
+    const struct {
+        const char* name;
+        std::int64_t size;
+        TDateTime time;
+    } files[] = {
+        {"AUTOEXEC.BAT", 412, At(1996, 8, 24, 9, 30, 0)},
+        {"budget-1997.xls", 88064, At(1997, 1, 3, 17, 45, 12)},
+        {"CONFIG.SYS", 230, At(1996, 8, 24, 9, 31, 6)},
+        {"holiday.bmp", 2359350, At(1996, 12, 27, 11, 2, 40)},
+        {"letter.doc", 0, At(1997, 1, 5, 8, 0, 0)},
+        {"notes.txt", 1234, At(1997, 1, 5, 14, 7, 9)},
+        {"old-backup.zip", 734003200, At(1975, 6, 1, 10, 20, 30)},
+        {"video.iso", 5LL << 30, At(2024, 2, 29, 23, 59, 58)},
+    };
+    for (const auto& f : files)
+        MakeFile(JoinPath(root, f.name), f.size, f.time);
+
+    QWidget window;
+    window.resize(300, 300);
+    TExtFileListBox list(&window);
+    list.SetClock(FixedNow);
+    list.setGeometry(12, 12, 276, 273);
+    list.SetItemHeight(13);
+    list.SetMultiSelect(true);
+    list.SetDirectory(root);
+    window.show();
+    ASSERT_EQ(list.Count(), 8);
+    list.SetSelected(1, true);
+    list.SetSelected(2, true);
+    list.SetItemIndex(2);
+    QApplication::setActiveWindow(&window);
+    list.setFocus();
+    ASSERT_TRUE(list.hasFocus()) << "the focus rectangle shows only with the focus";
+
+    const QImage image = list.grab().toImage();
+    const QString path = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("filelist.png"));
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    std::printf("rendering saved to %s\n", qPrintable(path));
+
+    // The size column of "notes.txt", dated like the clock, ends at its edge:
+    // ink just left of it, none to its right up to the date text 5 pixels on.
+    ASSERT_EQ(list.ItemText(5), "notes.txt");
+    const QPoint origin = list.viewport()->mapTo(&list, QPoint(0, 0));
+    const TRect row = list.ItemRect(5);
+    TCanvas measure;
+    measure.Font() = list.Font();
+    const int sizeEdge = origin.x() + measure.TextWidth(QStringLiteral("XXXXXXXX.XXX")) +
+                         measure.TextWidth(QStringLiteral("888,888,888"));
+    const QColor background = image.pixelColor(origin.x() + 1, origin.y() + row.Top + 1);
+    const auto inkInColumns = [&](int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = origin.y() + row.Top; y < origin.y() + row.Bottom; ++y)
+                if (image.pixelColor(x, y) != background)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkInColumns(sizeEdge - 4, sizeEdge)) << "size text against its edge at " << sizeEdge;
+    // Glyphs are placed at fractional advances, so antialiased ink may touch
+    // the edge pixel itself, never the ones beyond.
+    EXPECT_FALSE(inkInColumns(sizeEdge + 1, sizeEdge + 4)) << "nothing right of the size edge";
+}
