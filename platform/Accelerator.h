@@ -20,8 +20,7 @@ bool IsAccel(QChar key, const QString& caption);
 
 // A control that answers accelerator letters. The window offers each letter to
 // its controls in creation order until one takes it.
-class TDialogCharTarget
-{
+class TDialogCharTarget {
 public:
     virtual ~TDialogCharTarget() = default;
     // Acts on the letter and returns true when it is this control's accelerator.

@@ -12,8 +12,7 @@
 
 TApplication* Application = nullptr;
 
-namespace
-{
+namespace {
 
 // The report's title is cut to this many characters.
 constexpr int MaxReportTitle = 63;

@@ -40,8 +40,7 @@ QMessageBox* CreateReportBox(const TErrorReport& report);
 // The application object: the program's title and icon, its forms, the message
 // loop and the standard error report. One exists while the program runs (the
 // global Application); it needs the QApplication to exist already.
-class TApplication : public QObject
-{
+class TApplication : public QObject {
 public:
     explicit TApplication(const QString& programFileName);
     ~TApplication() override;

@@ -7,8 +7,7 @@ enum TBevelStyle { bsLowered, bsRaised };
 
 // A frame or line drawn in the button shadow and highlight colours. It takes
 // no input and is drawn under the controls created after it.
-class TBevel : public QWidget
-{
+class TBevel : public QWidget {
 public:
     explicit TBevel(QWidget* parent = nullptr);
 

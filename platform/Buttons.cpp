@@ -13,8 +13,7 @@
 #include "platform/Forms.h"
 #include "platform/Frame3D.h"
 
-namespace
-{
+namespace {
 
 // The black frame and the one-pixel bevel round the face's inside.
 constexpr int FaceBorder = 2;

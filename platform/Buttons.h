@@ -14,8 +14,7 @@ enum TBitBtnKind { bkCustom, bkOK };
 // colours: a raised face, sunk while pressed, a dotted focus mark round the
 // caption and the accelerator letter underlined. Clicked by the mouse, by
 // Space or Enter while focused, or by its accelerator letter.
-class TBitBtn : public QWidget, public TDialogCharTarget
-{
+class TBitBtn : public QWidget, public TDialogCharTarget {
     Q_OBJECT
 
 public:

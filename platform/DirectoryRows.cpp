@@ -4,8 +4,7 @@
 
 #include <QFile>
 
-namespace
-{
+namespace {
 
 QByteArray Join(const QByteArray& directory, const QByteArray& name)
 {

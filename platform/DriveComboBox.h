@@ -11,8 +11,7 @@
 // The drive selector: a drop-down list of the mounted volumes, showing the
 // volume that holds the process's current directory. Choosing another volume
 // makes that volume's own current directory the process's current directory.
-class TDriveComboBox : public QComboBox
-{
+class TDriveComboBox : public QComboBox {
     Q_OBJECT
 
 public:

@@ -10,8 +10,7 @@
 
 #include "platform/Exception.h"
 
-namespace
-{
+namespace {
 
 constexpr int InvalidDrive = 15;
 

@@ -39,8 +39,7 @@ QString VolumeOf(const std::vector<TVolume>& volumes, const QString& path);
 
 // Each volume's own current directory while the program runs, as a disk
 // system keeps one per drive.
-class TDriveDirectories
-{
+class TDriveDirectories {
 public:
     // The directory last current on the volume, or its root.
     QString CurrentDirectory(const QString& root) const;

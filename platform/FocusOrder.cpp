@@ -9,8 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace
-{
+namespace {
 
 const char* const TabOrderProperty = "vivivodod.TabOrder";
 const char* const ContainerProperty = "vivivodod.ControlContainer";

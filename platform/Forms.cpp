@@ -21,8 +21,7 @@
 #include "platform/FormGeometry.h"
 #include "platform/Screen.h"
 
-namespace
-{
+namespace {
 
 bool IsInputEvent(QEvent::Type type)
 {
@@ -58,8 +57,7 @@ bool IsInputEvent(QEvent::Type type)
 }
 
 // Swallows every input event while it is installed on the application.
-class TInputSink : public QObject
-{
+class TInputSink : public QObject {
 protected:
     bool eventFilter(QObject*, QEvent* event) override { return IsInputEvent(event->type()); }
 };

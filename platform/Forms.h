@@ -33,8 +33,7 @@ enum TPosition { poDesigned, poScreenCenter };
 // The form handles the keyboard itself rather than through Qt's mnemonics:
 // Tab order, accelerators offered in creation order, arrow keys between
 // buttons, Enter for the focused or the default button, Escape ignored.
-class TForm : public QWidget
-{
+class TForm : public QWidget {
     Q_OBJECT
 
 public:

@@ -4,8 +4,7 @@
 
 #include "platform/ExceptionBoundary.h"
 
-namespace
-{
+namespace {
 
 // The size an icon is drawn at when it offers no size of its own.
 constexpr int StandardIconSize = 32;

@@ -6,8 +6,7 @@
 
 // A picture in the top-left corner of its area. A bitmap fills the area when
 // Stretch is set; an icon is always drawn at its natural size.
-class TImage : public QWidget
-{
+class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent = nullptr);
 

@@ -7,8 +7,7 @@
 // A static text, left-aligned on its parent's colour. With AutoSize it takes
 // the size of its text whenever the text or font changes after its window has
 // been created from its layout (a wrapped text keeps its width and grows down).
-class TLabel : public QWidget
-{
+class TLabel : public QWidget {
 public:
     explicit TLabel(QWidget* parent = nullptr);
 

@@ -9,8 +9,7 @@
 #include "platform/FocusOrder.h"
 #include "platform/Frame3D.h"
 
-namespace
-{
+namespace {
 
 void DrawBevel(TCanvas& canvas, TRect& rect, TPanelBevel bevel, int width)
 {

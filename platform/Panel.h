@@ -9,8 +9,7 @@ enum TPanelBevel { bvNone, bvLowered, bvRaised };
 
 // A container drawn as a face with an outer and an inner bevel. Its children
 // are placed relative to its whole area, over the bevels' inside.
-class TPanel : public QWidget
-{
+class TPanel : public QWidget {
 public:
     explicit TPanel(QWidget* parent = nullptr);
 

@@ -4,8 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace
-{
+namespace {
 
 Qt::CursorShape ShapeOf(TCursor cursor)
 {

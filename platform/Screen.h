@@ -7,8 +7,7 @@ constexpr TCursor crArrow = -2;
 constexpr TCursor crHourGlass = -11;
 
 // The screen: the cursor over every window of the program and the screen's size.
-class TScreen
-{
+class TScreen {
 public:
     TCursor Cursor() const { return FCursor; }
     // Any shape but crDefault shows over every window of the program at once,

@@ -4,8 +4,7 @@
 
 // The desktop's way of opening a file with the application associated with it.
 // Behind an interface so that tests can see what would be opened.
-class TShell
-{
+class TShell {
 public:
     virtual ~TShell() = default;
     // Hands the file to the desktop and returns at once; nothing is reported
@@ -14,8 +13,7 @@ public:
 };
 
 // Opens through the desktop's file associations (xdg-open and the like).
-class TDesktopShell : public TShell
-{
+class TDesktopShell : public TShell {
 public:
     void OpenFile(const QString& fileName) override;
 };

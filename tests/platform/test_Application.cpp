@@ -42,11 +42,9 @@ TEST(ReportText, FullStopAppendedOnce)
         EXPECT_EQ(ReportText(c.message), c.text) << c.message;
 }
 
-namespace
-{
+namespace {
 
-class ErrorReport : public ::testing::Test
-{
+class ErrorReport : public ::testing::Test {
 protected:
     ErrorReport() : application("/usr/bin/" + QString(80, 'W'))
     {

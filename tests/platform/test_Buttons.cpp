@@ -9,8 +9,7 @@
 #include "platform/ExceptionBoundary.h"
 #include "platform/Forms.h"
 
-namespace
-{
+namespace {
 
 // A picture of count images of size x size in distinct colours, with the
 // transparent colour in the bottom-left pixel of each.

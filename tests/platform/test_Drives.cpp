@@ -97,12 +97,10 @@ TEST(VolumeOf, LongestRootThatHoldsThePath)
         EXPECT_EQ(VolumeOf(volumes, c.path), c.root) << c.path;
 }
 
-namespace
-{
+namespace {
 
 // Three volumes in a temporary folder, the last of which has gone.
-class DriveFolders : public ::testing::Test
-{
+class DriveFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -13,8 +13,7 @@
 #include "platform/FocusOrder.h"
 #include "platform/FormGeometry.h"
 
-namespace
-{
+namespace {
 
 void ProcessEvents()
 {
@@ -24,8 +23,7 @@ void ProcessEvents()
 
 // A window like the program's: a list created first but late in tab order,
 // a combo box first in tab order, and "&About" created before "&All".
-class KeyboardForm : public TForm
-{
+class KeyboardForm : public TForm {
 public:
     KeyboardForm()
     {
@@ -60,8 +58,7 @@ public:
     std::vector<std::string> clicks;
 };
 
-class FormKeyboard : public ::testing::Test
-{
+class FormKeyboard : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -222,11 +219,9 @@ TEST_F(FormKeyboard, DisabledFormTakesNoInputAndLooksTheSame)
     EXPECT_EQ(form.clicks, (std::vector<std::string>{"&All"}));
 }
 
-namespace
-{
+namespace {
 
-class ClosePath : public ::testing::Test
-{
+class ClosePath : public ::testing::Test {
 protected:
     ClosePath() : application("/usr/bin/closepath")
     {
