@@ -18,19 +18,6 @@ namespace {
 // The black frame and the one-pixel bevel round the face's inside.
 constexpr int FaceBorder = 2;
 
-// A dotted rectangle of every other pixel, the look of a focus mark.
-void DrawFocusRect(QPainter& painter, const QRect& rect, const QColor& color)
-{
-    for (int x = rect.left(); x <= rect.right(); x += 2) {
-        painter.fillRect(x, rect.top(), 1, 1, color);
-        painter.fillRect(x, rect.bottom(), 1, 1, color);
-    }
-    for (int y = rect.top(); y <= rect.bottom(); y += 2) {
-        painter.fillRect(rect.left(), y, 1, 1, color);
-        painter.fillRect(rect.right(), y, 1, 1, color);
-    }
-}
-
 } // namespace
 
 TBitBtn::TBitBtn(QWidget* parent) : QWidget(parent)
@@ -223,9 +210,10 @@ void TBitBtn::paintEvent(QPaintEvent*)
         }
         if (hasFocus()) {
             const int textWidth = metrics.horizontalAdvance(caption.Text);
-            const QRect around(left - 2, top - 1, textWidth + 4, metrics.height() + 2);
-            DrawFocusRect(painter, around.intersected(QRect(inner.Left, inner.Top, inner.Width(), inner.Height())),
-                          ToQColor(clWindowFrame));
+            const TRect around{std::max(left - 2, inner.Left), std::max(top - 1, inner.Top),
+                               std::min(left + textWidth + 2, inner.Right),
+                               std::min(top + metrics.height() + 1, inner.Bottom)};
+            canvas.DrawFocusRect(around);
         }
     });
 }
