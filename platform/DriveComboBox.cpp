@@ -1,7 +1,10 @@
 #include "platform/DriveComboBox.h"
 
 #include <QDir>
+#include <QFile>
 
+#include "platform/DirectoryListing.h"
+#include "platform/Exception.h"
 #include "platform/ExceptionBoundary.h"
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent)
@@ -16,8 +19,31 @@ void TDriveComboBox::SetVolumeSource(TVolumeSource source)
     FVolumeSource = std::move(source);
     FVolumes = FVolumeSource();
     FDrive = VolumeOf(FVolumes, QDir::currentPath());
-    DriveDirectories().Remember(FDrive, QDir::currentPath());
+    RememberCurrentDirectory();
     FillItems();
+}
+
+void TDriveComboBox::RememberCurrentDirectory()
+{
+    try {
+        DriveDirectories().Remember(FDrive, CurrentDirectory());
+    } catch (const EInOutError&) {
+        // The current directory has gone: there is nothing to come back to.
+    }
+}
+
+void TDriveComboBox::SetDirList(TDirectoryListBox* dirList)
+{
+    FDirList = dirList;
+    if (dirList)
+        dirList->SetDriveCombo(this);
+}
+
+void TDriveComboBox::FollowDirectory(const QByteArray& directory)
+{
+    FDrive = VolumeOf(FVolumes, QFile::decodeName(directory));
+    DriveDirectories().Remember(FDrive, directory);
+    ShowDrive(FDrive);
 }
 
 void TDriveComboBox::Refresh()
@@ -53,9 +79,12 @@ void TDriveComboBox::SetDrive(const QString& root)
     if (root == FDrive)
         return;
     if (!FDrive.isEmpty() && VolumeOf(FVolumes, QDir::currentPath()) == FDrive)
-        DriveDirectories().Remember(FDrive, QDir::currentPath());
+        RememberCurrentDirectory();
     try {
-        DriveDirectories().ChangeDrive(root);
+        if (FDirList)
+            FDirList->SetDrive(root);
+        else
+            DriveDirectories().ChangeDrive(root);
     } catch (...) {
         ShowDrive(FDrive);
         throw;

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QPointer>
 
+#include "platform/DirectoryListBox.h"
 #include "platform/Drives.h"
 #include "platform/Events.h"
 
@@ -28,6 +30,13 @@ public:
     // the process's current directory.
     void SetDrive(const QString& root);
 
+    // The directory list that shows the chosen volume's directory.
+    TDirectoryListBox* DirList() const { return FDirList; }
+    void SetDirList(TDirectoryListBox* dirList);
+    // Shows the volume that holds the directory, which has become current by
+    // another way (the directory list), and remembers it as that volume's.
+    void FollowDirectory(const QByteArray& directory);
+
     // Where the list of volumes comes from (the mount table unless replaced);
     // replacing it reads the list again and shows the volume that holds the
     // process's current directory.
@@ -42,10 +51,12 @@ public:
 
 private:
     void FillItems();
+    void RememberCurrentDirectory();
     void ShowDrive(const QString& root);
 
     TVolumeSource FVolumeSource;
     std::vector<TVolume> FVolumes;
     QString FDrive;
+    QPointer<TDirectoryListBox> FDirList;
     TNotifyEvent FOnChange;
 };

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include "platform/DirectoryListing.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -118,23 +119,33 @@ QString VolumeOf(const std::vector<TVolume>& volumes, const QString& path)
     return best;
 }
 
-QString TDriveDirectories::CurrentDirectory(const QString& root) const
+QByteArray TDriveDirectories::DirectoryOf(const QString& root) const
 {
     const auto found = FDirectories.find(root);
-    return found == FDirectories.end() ? root : found->second;
+    return found == FDirectories.end() ? QFile::encodeName(root) : found->second;
 }
 
-void TDriveDirectories::Remember(const QString& root, const QString& directory)
+void TDriveDirectories::Remember(const QString& root, const QByteArray& directory)
 {
     FDirectories[root] = directory;
 }
 
-QString TDriveDirectories::ChangeDrive(const QString& root)
+QByteArray TDriveDirectories::ChangeDrive(const QString& root)
 {
-    const QString remembered = CurrentDirectory(root);
-    if (!QDir::setCurrent(remembered) && (remembered == root || !QDir::setCurrent(root)))
+    const QByteArray rootName = QFile::encodeName(root);
+    const QByteArray remembered = DirectoryOf(root);
+    try {
+        try {
+            ChangeDirectory(remembered);
+        } catch (const EInOutError&) {
+            if (remembered == rootName)
+                throw;
+            ChangeDirectory(rootName);
+        }
+    } catch (const EInOutError&) {
         throw EInOutError(InvalidDrive);
-    const QString current = QDir::currentPath();
+    }
+    const QByteArray current = CurrentDirectory();
     Remember(root, current);
     return current;
 }

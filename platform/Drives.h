@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 // One line of /proc/self/mountinfo: where a file system is mounted, its type
@@ -41,16 +42,16 @@ QString VolumeOf(const std::vector<TVolume>& volumes, const QString& path);
 // system keeps one per drive.
 class TDriveDirectories {
 public:
-    // The directory last current on the volume, or its root.
-    QString CurrentDirectory(const QString& root) const;
-    void Remember(const QString& root, const QString& directory);
+    // The directory last current on the volume, or its root; byte for byte.
+    QByteArray DirectoryOf(const QString& root) const;
+    void Remember(const QString& root, const QByteArray& directory);
     // Makes the volume's directory the process's current directory (its root
     // when that directory has gone) and returns it. Raises EInOutError 15
     // ("Invalid drive") and changes nothing when neither can be made current.
-    QString ChangeDrive(const QString& root);
+    QByteArray ChangeDrive(const QString& root);
 
 private:
-    std::map<QString, QString> FDirectories;
+    std::map<QString, QByteArray> FDirectories;
 };
 
 // The process's table, shared by every drive selector and directory list.

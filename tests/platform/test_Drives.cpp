@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/Application.h"
@@ -142,14 +143,15 @@ int ErrorCodeOf(const std::function<void()>& action)
 TEST_F(DriveFolders, EachVolumeKeepsItsOwnDirectory)
 {
     TDriveDirectories directories;
-    directories.Remember(first, first + "/sub");
-    EXPECT_EQ(directories.ChangeDrive(second), second);
+    directories.Remember(first, QFile::encodeName(first + "/sub"));
+    EXPECT_EQ(directories.ChangeDrive(second), QFile::encodeName(second));
     EXPECT_EQ(QDir::currentPath(), second);
-    EXPECT_EQ(directories.ChangeDrive(first), first + "/sub");
+    EXPECT_EQ(directories.ChangeDrive(first), QFile::encodeName(first + "/sub"));
     EXPECT_EQ(QDir::currentPath(), first + "/sub");
 
     ASSERT_TRUE(QDir(first + "/sub").removeRecursively());
-    EXPECT_EQ(directories.ChangeDrive(first), first) << "a directory that has gone gives way to the root";
+    EXPECT_EQ(directories.ChangeDrive(first), QFile::encodeName(first))
+        << "a directory that has gone gives way to the root";
 
     EXPECT_EQ(ErrorCodeOf([&] { directories.ChangeDrive(gone); }), 15);
     EXPECT_EQ(QDir::currentPath(), first);
