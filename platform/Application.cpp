@@ -82,10 +82,11 @@ int TApplication::Run()
 {
     // Only the main form's close ends the program, not the last hidden window.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    if (FMainForm && !FTerminated)
+    // Without a main form nothing could ever post the quit request.
+    if (FMainForm && !FTerminated) {
         FMainForm->Show();
-    if (!FTerminated)
         QApplication::exec();
+    }
     DestroyForms();
     return 0;
 }
