@@ -1,11 +1,14 @@
 #include "platform/Controls.h"
 
 #include <algorithm>
+#include <optional>
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QPainter>
 
 #include "platform/ExceptionBoundary.h"
+#include "platform/ImageCanvas.h"
 
 TWinControl::TWinControl(QWidget* parent) : QWidget(parent)
 {
@@ -246,7 +249,7 @@ bool TWinControl::event(QEvent* event)
     return handled;
 }
 
-TCustomControl::TCustomControl(QWidget* parent) : TWinControl(parent), FCanvas(std::make_unique<TCanvas>())
+TCustomControl::TCustomControl(QWidget* parent) : TWinControl(parent), FCanvas(std::make_unique<TImageCanvas>())
 {
     // Every paint covers the whole client area, so Qt need not clear it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -256,12 +259,58 @@ TCustomControl::~TCustomControl() = default;
 
 void TCustomControl::SetCanvas(std::unique_ptr<TCanvas> canvas)
 {
-    FCanvas = canvas ? std::move(canvas) : std::make_unique<TCanvas>();
+    FCanvas = canvas ? std::move(canvas) : std::make_unique<TImageCanvas>();
+}
+
+// The backing store's own format, when the canvas writes it, makes the copy
+// to the window a plain copy of scan lines.
+QImage::Format TCustomControl::BufferFormat() const
+{
+    if (QBackingStore* store = backingStore())
+        if (QPaintDevice* device = store->paintDevice(); device && device->devType() == QInternal::Image)
+            if (const QImage::Format format = static_cast<QImage*>(device)->format();
+                TImageCanvas::WritesDirectly(format))
+                return format;
+    return QImage::Format_RGB32;
+}
+
+// Erases the client area of the buffer with Color, then runs Paint on the
+// canvas attached to the buffer.
+void TCustomControl::RenderClient()
+{
+    const QSize size = contentsRect().size().expandedTo(QSize(0, 0));
+    const QImage::Format format = BufferFormat();
+    if (FBuffer.size() != size || FBuffer.format() != format)
+        FBuffer = QImage(size, format);
+    FBuffer.fill(ToQColor(Color()));
+
+    // The canvas must not keep the buffer or a painter once this paint ends, even by an exception.
+    auto* imageCanvas = dynamic_cast<TImageCanvas*>(FCanvas.get());
+    std::optional<QPainter> painter;
+    struct Detach {
+        TCanvas* canvas;
+        TImageCanvas* imageCanvas;
+        ~Detach()
+        {
+            if (imageCanvas)
+                imageCanvas->SetImage(nullptr);
+            else
+                canvas->SetPainter(nullptr);
+        }
+    } detach{FCanvas.get(), imageCanvas};
+    if (imageCanvas) {
+        imageCanvas->SetImage(&FBuffer);
+    } else if (!FBuffer.isNull()) {
+        painter.emplace(&FBuffer);
+        FCanvas->SetPainter(&*painter);
+    }
+    Paint();
 }
 
 void TCustomControl::paintEvent(QPaintEvent*)
 {
     RunInBoundary([&] {
+        RenderClient();
         QPainter painter(this);
         if (HasBorder()) {
             const QColor frame = ToQColor(clWindowFrame);
@@ -272,20 +321,6 @@ void TCustomControl::paintEvent(QPaintEvent*)
             painter.fillRect(0, 1, 1, h - 2, frame);
             painter.fillRect(w - 1, 1, 1, h - 2, frame);
         }
-        const QRect client = contentsRect();
-        if (HasBorder()) {
-            // Clipping costs every fill of the paint; only a border needs it.
-            painter.setClipRect(client);
-            painter.translate(client.topLeft());
-        }
-        painter.fillRect(QRect(QPoint(0, 0), client.size()), ToQColor(Color()));
-
-        // The canvas must not keep the painter once this paint ends, even by an exception.
-        struct Detach {
-            TCanvas* canvas;
-            ~Detach() { canvas->SetPainter(nullptr); }
-        } detach{FCanvas.get()};
-        FCanvas->SetPainter(&painter);
-        Paint();
+        painter.drawImage(contentsRect().topLeft(), FBuffer);
     });
 }

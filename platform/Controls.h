@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 #include "platform/Canvas.h"
@@ -41,8 +42,7 @@ struct TCreateParams {
 //
 // Usable as a child of any QWidget; when the parent is a TWinControl too, a
 // control with ParentColor takes the parent's colour and follows it.
-class TWinControl : public QWidget
-{
+class TWinControl : public QWidget {
 public:
     explicit TWinControl(QWidget* parent = nullptr);
     ~TWinControl() override;
@@ -118,16 +118,18 @@ private:
 };
 
 // A windowed control that draws itself on its own canvas: every repaint
-// fills the client area with Color, then runs the virtual Paint.
-class TCustomControl : public TWinControl
-{
+// fills the client area with Color, then runs the virtual Paint. Both go
+// into an image of the client area, which the paint event then copies to
+// the window in one piece.
+class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(QWidget* parent = nullptr);
     ~TCustomControl() override;
 
     TCanvas* Canvas() const { return FCanvas.get(); }
     // Replaces the canvas the paint draws on (a measuring or recording one);
-    // null puts a plain one back.
+    // null puts the standard one back, a TImageCanvas writing the image's pixels.
+    // Any other canvas draws through a QPainter on the image.
     void SetCanvas(std::unique_ptr<TCanvas> canvas);
 
 protected:
@@ -137,5 +139,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void RenderClient();
+    QImage::Format BufferFormat() const;
+
     std::unique_ptr<TCanvas> FCanvas;
+    QImage FBuffer; // the client area, kept between paints to save its allocation
 };

@@ -10,20 +10,22 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "platform/Exception.h"
+#include "platform/ExceptionBoundary.h"
+#include "platform/ImageCanvas.h"
 #include "support/CountingControl.h"
 #include "support/WidgetTesting.h"
 
-namespace
-{
+namespace {
 
 // A control that draws a two-pixel line at its client origin, of which
 // only the first pixel shows, and can ask for more window styles.
-class Probe : public CountingControl<TCustomControl>
-{
+class Probe : public CountingControl<TCustomControl> {
 public:
     using CountingControl::CountingControl;
 
     unsigned ExtraStyle = 0;
+    bool FailInPaint = false;
 
 protected:
     void CreateParams(TCreateParams& params) override
@@ -36,6 +38,10 @@ protected:
         CountingControl::Paint();
         Canvas()->Pen().Color = clRed;
         Canvas()->Polyline({{0, 0}, {1, 0}});
+        if (FailInPaint) {
+            Canvas()->TextOut(0, 0, QStringLiteral("W")); // with a painter open on the image
+            throw EInvalidOperation(QStringLiteral("paint failed"));
+        }
     }
 };
 
@@ -54,8 +60,7 @@ void PressTab(QWidget* target)
     QApplication::sendEvent(target, &press);
 }
 
-class CustomControl : public ::testing::Test
-{
+class CustomControl : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -114,6 +119,46 @@ TEST_F(CustomControl, RepaintErasesTheClientAreaWithColorThenPaints)
     const QImage image = probe->grab().toImage();
     EXPECT_EQ(image.pixelColor(0, 0), ToQColor(clRed));
     EXPECT_EQ(image.pixelColor(1, 0), ToQColor(clTeal)) << "the line's end point is not drawn";
+    EXPECT_EQ(image.pixelColor(39, 19), ToQColor(clTeal));
+}
+
+TEST_F(CustomControl, EveryCanvasPaintsTheWholeClientAreaAtEverySize)
+{
+    ShowAndSettle(window);
+    probe->SetColor(clTeal);
+    const QImage standard = probe->grab().toImage();
+    probe->SetCanvas(std::make_unique<TCanvas>());
+    EXPECT_EQ(probe->grab().toImage(), standard) << "a plain canvas paints through a painter, to the same pixels";
+
+    probe->SetCanvas(nullptr);
+    probe->SetBounds(10, 10, 60, 30);
+    const QImage grown = probe->grab().toImage();
+    ASSERT_EQ(grown.size(), QSize(60, 30));
+    EXPECT_EQ(grown.pixelColor(0, 0), ToQColor(clRed));
+    EXPECT_EQ(grown.pixelColor(59, 29), ToQColor(clTeal)) << "the image grows with the control";
+    probe->SetBounds(10, 10, 8, 4);
+    EXPECT_EQ(probe->grab().toImage().pixelColor(7, 3), ToQColor(clTeal));
+}
+
+TEST_F(CustomControl, AFailedPaintLeavesTheCanvasDetached)
+{
+    ShowAndSettle(window);
+    int failures = 0;
+    const TBoundaryHandler previous = SetBoundaryHandler([&](const std::exception&) { ++failures; });
+    probe->FailInPaint = true;
+    probe->Invalidate();
+    probe->Update();
+    SetBoundaryHandler(previous);
+    EXPECT_EQ(failures, 1);
+    auto* canvas = dynamic_cast<TImageCanvas*>(probe->Canvas());
+    ASSERT_NE(canvas, nullptr) << "the standard canvas";
+    EXPECT_EQ(canvas->Image(), nullptr);
+    EXPECT_EQ(canvas->Painter(), nullptr);
+
+    probe->FailInPaint = false;
+    probe->SetColor(clTeal);
+    const QImage image = probe->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), ToQColor(clRed));
     EXPECT_EQ(image.pixelColor(39, 19), ToQColor(clTeal));
 }
 
