@@ -8,8 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-namespace
-{
+namespace {
 
 int Sign(int value)
 {

@@ -30,8 +30,7 @@ constexpr unsigned ETO_OPAQUE = 2;
 
 // The drawing device behind a canvas: background colour, text alignment and
 // the opaque fill. Virtual so that tests can record what is drawn.
-class TDeviceContext
-{
+class TDeviceContext {
 public:
     explicit TDeviceContext(QPainter* painter = nullptr) : FPainter(painter) {}
     virtual ~TDeviceContext() = default;
@@ -66,8 +65,7 @@ void ExtTextOut(HDC device, int x, int y, unsigned options, const TRect* rect, c
 // A drawing surface with pen, brush and font, painting pixel-exact onto the
 // painter of the paint in progress: no antialiasing of lines and fills.
 // Virtual so that tests can substitute a recording or measuring canvas.
-class TCanvas
-{
+class TCanvas {
 public:
     explicit TCanvas(QPainter* painter = nullptr);
     virtual ~TCanvas() = default;

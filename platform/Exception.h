@@ -7,8 +7,7 @@
 
 // Base of every failure the program raises; it carries the text that the
 // standard error report shows.
-class Exception : public std::exception
-{
+class Exception : public std::exception {
 public:
     explicit Exception(QString message);
     const QString& Message() const { return FMessage; }
@@ -20,22 +19,19 @@ private:
 };
 
 // A request that the object's state does not allow ("Max less than Min.").
-class EInvalidOperation : public Exception
-{
+class EInvalidOperation : public Exception {
 public:
     using Exception::Exception;
 };
 
 // An index outside a list ("List index out of bounds").
-class EListError : public Exception
-{
+class EListError : public Exception {
 public:
     using Exception::Exception;
 };
 
 // A failed file or directory operation, carrying its DOS-style error code.
-class EInOutError : public Exception
-{
+class EInOutError : public Exception {
 public:
     explicit EInOutError(int errorCode);
     int ErrorCode() const { return FErrorCode; }

@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 
 void WriteToStderr(const std::exception& failure)
 {
