@@ -107,7 +107,13 @@ void TDirectoryListBox::TakeRows(std::vector<TDirectoryRow>&& rows)
 
 void TDirectoryListBox::CreateWnd()
 {
-    TakeRows(ReadRows(FDirectory));
+    try {
+        TakeRows(ReadRows(FDirectory));
+    } catch (const EInOutError&) {
+        // The path up from an unreadable directory still leads somewhere.
+        TakeRows(DirectoryRows(FDirectory, {}));
+        throw;
+    }
 }
 
 void TDirectoryListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
