@@ -1,0 +1,165 @@
+#include "platform/Application.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/Exception.h"
+#include "platform/Forms.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The report's title is cut to this many characters.
+constexpr int MaxReportTitle = 63;
+
+} // namespace
+
+QString TitleFromFileName(const QString& fileName)
+{
+    const QString base = QFileInfo(fileName).completeBaseName();
+    if (base.isEmpty())
+        return base;
+    return base.left(1) + base.mid(1).toLower();
+}
+
+QString ReportText(const QString& message)
+{
+    if (message.isEmpty() || message.endsWith(QLatin1Char('.')) || message.endsWith(QLatin1Char('!')) ||
+        message.endsWith(QLatin1Char('?')))
+        return message;
+    return message + QLatin1Char('.');
+}
+
+QMessageBox* CreateReportBox(const TErrorReport& report)
+{
+    auto* box = new QMessageBox(report.Icon, report.Title, report.Text, report.Buttons);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
+TApplication::TApplication(const QString& programFileName) : FTitle(TitleFromFileName(programFileName))
+{
+    Application = this;
+    FPreviousHandler = SetBoundaryHandler([this](const std::exception& failure) { HandleException(failure); });
+}
+
+TApplication::~TApplication()
+{
+    DestroyForms();
+    SetBoundaryHandler(std::move(FPreviousHandler));
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::SetIcon(const QIcon& icon)
+{
+    FIcon = icon;
+    QApplication::setWindowIcon(icon);
+}
+
+void TApplication::AddForm(TForm* form)
+{
+    if (std::find(FForms.begin(), FForms.end(), form) != FForms.end())
+        return;
+    FForms.push_back(form);
+    if (!FMainForm)
+        FMainForm = form;
+}
+
+void TApplication::RemoveForm(TForm* form)
+{
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+    if (FMainForm == form)
+        FMainForm = nullptr;
+}
+
+int TApplication::Run()
+{
+    // Only the main form's close ends the program, not the last hidden window.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Without a main form nothing could ever post the quit request.
+    if (FMainForm && !FTerminated) {
+        FMainForm->Show();
+        QApplication::exec();
+    }
+    DestroyForms();
+    return 0;
+}
+
+void TApplication::Terminate()
+{
+    FTerminated = true;
+    // exit(), not quit(): Qt's quit would first try to close every window
+    // through its close path, which for the main window posts this again.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TApplication::DestroyForms()
+{
+    while (!FForms.empty()) {
+        TForm* last = FForms.back();
+        FForms.pop_back();
+        if (last == FMainForm)
+            FMainForm = nullptr;
+        delete last;
+    }
+}
+
+void TApplication::MainFormMinimized(bool minimized)
+{
+    if (minimized) {
+        for (TForm* form : FForms)
+            if (form != FMainForm && form->isVisible()) {
+                FHiddenWithMainForm.emplace_back(form);
+                form->hide();
+            }
+        return;
+    }
+    for (const QPointer<TForm>& form : FHiddenWithMainForm)
+        if (form)
+            form->show();
+    FHiddenWithMainForm.clear();
+}
+
+void TApplication::ShowException(const std::exception& failure)
+{
+    const auto* own = dynamic_cast<const Exception*>(&failure);
+    const QString message = own ? own->Message() : QString::fromUtf8(failure.what());
+    TErrorReport report;
+    report.Text = ReportText(message);
+    report.Title = FTitle.left(MaxReportTitle);
+    if (FReport)
+        FReport(report);
+    else
+        ShowReportBox(report);
+}
+
+void TApplication::HandleException(const std::exception& failure)
+{
+    ShowException(failure);
+}
+
+TReportFunction TApplication::SetReportFunction(TReportFunction report)
+{
+    TReportFunction previous = std::move(FReport);
+    FReport = std::move(report);
+    return previous;
+}
+
+void TApplication::ShowReportBox(const TErrorReport& report)
+{
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    QMessageBox* box = CreateReportBox(report);
+    box->exec();
+    delete box;
+    if (active) {
+        active->raise();
+        active->activateWindow();
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine };
+enum TBevelStyle { bsLowered, bsRaised };
+
+// A frame or line drawn in the button shadow and highlight colours. It takes
+// no input and is drawn under the controls created after it.
+class TBevel : public QWidget {
+public:
+    explicit TBevel(QWidget* parent = nullptr);
+
+    void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
+    TBevelShape Shape() const { return FShape; }
+    void SetShape(TBevelShape shape);
+    TBevelStyle Style() const { return FStyle; }
+    void SetStyle(TBevelStyle style);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TBevelShape FShape = bsBox;
+    TBevelStyle FStyle = bsLowered;
+};

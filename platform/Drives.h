@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+// One line of /proc/self/mountinfo: where a file system is mounted, its type
+// and what it was mounted from.
+struct TMountEntry {
+    QString MountPoint;
+    QString FileSystem;
+    QString Source;
+};
+
+// The mounts of a mountinfo text, in its order; malformed lines are skipped.
+std::vector<TMountEntry> ParseMountInfo(const QString& text);
+
+// A volume the drive selector offers: its root directory and a short name.
+struct TVolume {
+    QString Root;
+    QString Name;
+    friend bool operator==(const TVolume& a, const TVolume& b) { return a.Root == b.Root && a.Name == b.Name; }
+};
+
+// The volumes a user would browse, from the mounts: the root, the home
+// directory, and media mounted under /media, /mnt, /run/media or the home;
+// never the kernel's and the container's own file systems. A mount point
+// mounted over again counts once.
+std::vector<TVolume> BrowsableVolumes(const std::vector<TMountEntry>& mounts, const QString& home);
+
+// The volumes mounted now (this process's mount table and home directory).
+std::vector<TVolume> MountedVolumes();
+
+// The root of the volume that holds path: the longest root that is path or
+// one of its parent directories; empty when none is.
+QString VolumeOf(const std::vector<TVolume>& volumes, const QString& path);
+
+// Each volume's own current directory while the program runs, as a disk
+// system keeps one per drive.
+class TDriveDirectories {
+public:
+    // The directory last current on the volume, or its root; byte for byte.
+    QByteArray DirectoryOf(const QString& root) const;
+    void Remember(const QString& root, const QByteArray& directory);
+    // Makes the volume's directory the process's current directory (its root
+    // when that directory has gone) and returns it. Raises EInOutError 15
+    // ("Invalid drive") and changes nothing when neither can be made current.
+    QByteArray ChangeDrive(const QString& root);
+
+private:
+    std::map<QString, QByteArray> FDirectories;
+};
+
+// The process's table, shared by every drive selector and directory list.
+TDriveDirectories& DriveDirectories();

@@ -1,0 +1,80 @@
+#include "platform/Panel.h"
+
+#include <algorithm>
+
+#include <QPainter>
+
+#include "platform/Canvas.h"
+#include "platform/ExceptionBoundary.h"
+#include "platform/FocusOrder.h"
+#include "platform/Frame3D.h"
+
+namespace {
+
+void DrawBevel(TCanvas& canvas, TRect& rect, TPanelBevel bevel, int width)
+{
+    if (bevel == bvNone)
+        return;
+    const bool raised = bevel == bvRaised;
+    Frame3D(canvas, rect, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, width);
+}
+
+} // namespace
+
+TPanel::TPanel(QWidget* parent) : QWidget(parent)
+{
+    MarkAsControlContainer(this);
+    setFocusPolicy(Qt::NoFocus);
+    SetColor(FColor);
+}
+
+void TPanel::SetBevelOuter(TPanelBevel bevel)
+{
+    FBevelOuter = bevel;
+    update();
+}
+
+void TPanel::SetBevelInner(TPanelBevel bevel)
+{
+    FBevelInner = bevel;
+    update();
+}
+
+void TPanel::SetBevelWidth(int width)
+{
+    FBevelWidth = std::max(1, width);
+    update();
+}
+
+void TPanel::SetColor(TColor color)
+{
+    FColor = color;
+    // Children that take their parent's colour read it from the palette.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, ToQColor(color));
+    setPalette(colours);
+    update();
+}
+
+void TPanel::SetCaption(const QString& caption)
+{
+    FCaption = caption;
+    update();
+}
+
+void TPanel::paintEvent(QPaintEvent*)
+{
+    RunInBoundary([this] {
+        QPainter painter(this);
+        TCanvas canvas(&painter);
+        TRect area{0, 0, width(), height()};
+        canvas.Brush().Color = FColor;
+        canvas.FillRect(area);
+        DrawBevel(canvas, area, FBevelOuter, FBevelWidth);
+        DrawBevel(canvas, area, FBevelInner, FBevelWidth);
+        if (!FCaption.isEmpty()) {
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(rect(), Qt::AlignCenter, FCaption);
+        }
+    });
+}

@@ -1,0 +1,114 @@
+#include "platform/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
+#include "platform/Exception.h"
+#include "platform/Forms.h"
+
+TEST(TitleFromFileName, NameWithoutDirectoryAndExtensionInLowerCase)
+{
+    const struct {
+        const char* file;
+        const char* title;
+    } cases[] = {
+        {"/usr/bin/vivivodod", "vivivodod"},
+        {"/opt/VIVIVODOD.EXE", "Vivivodod"},
+        {"Project1", "Project1"},
+        {"/a.b/tool.x.y", "tool.x"},
+        {"/tmp/ÉCOLE", "École"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TitleFromFileName(QString::fromUtf8(c.file)), QString::fromUtf8(c.title)) << c.file;
+}
+
+TEST(ReportText, FullStopAppendedOnce)
+{
+    const struct {
+        const char* message;
+        const char* text;
+    } cases[] = {
+        {"Invalid drive", "Invalid drive."},
+        {"Max less than Min.", "Max less than Min."},
+        {"I/O error 32", "I/O error 32."},
+        {"Really?", "Really?"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportText(c.message), c.text) << c.message;
+}
+
+namespace {
+
+class ErrorReport : public ::testing::Test {
+protected:
+    ErrorReport() : application("/usr/bin/" + QString(80, 'W'))
+    {
+        application.SetReportFunction([this](const TErrorReport& report) { reports.push_back(report); });
+    }
+    TApplication application;
+    std::vector<TErrorReport> reports;
+};
+
+} // namespace
+
+TEST_F(ErrorReport, FailureLeavingAHandlerIsReported)
+{
+    RunInBoundary([] { throw EInOutError(15); });
+    RunInBoundary([] { throw std::runtime_error("Something broke"); });
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].Text, "Invalid drive.");
+    EXPECT_EQ(reports[1].Text, "Something broke.");
+    EXPECT_EQ(reports[0].Title, "W" + QString(62, 'w')) << "the title is cut to 63 characters";
+    EXPECT_EQ(application.Title().size(), 80);
+    EXPECT_EQ(reports[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(reports[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+TEST_F(ErrorReport, BoundaryHandlerGoesBackWithTheApplication)
+{
+    {
+        TApplication inner("/bin/inner");
+        inner.SetReportFunction([this](const TErrorReport& report) { reports.push_back(report); });
+        RunInBoundary([] { throw EInOutError(2); });
+        EXPECT_EQ(reports.back().Title, "inner");
+    }
+    RunInBoundary([] { throw EInOutError(5); });
+    EXPECT_EQ(reports.back().Title, application.Title().left(63));
+    EXPECT_EQ(reports.back().Text, "File access denied.");
+}
+
+TEST(ReportBox, StopIconOneOkButtonModalOverEveryWindow)
+{
+    TErrorReport report{"Disk full.", "vivivodod"};
+    std::unique_ptr<QMessageBox> box(CreateReportBox(report));
+    EXPECT_EQ(box->text(), "Disk full.");
+    EXPECT_EQ(box->windowTitle(), "vivivodod");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+}
+
+TEST(ReportBox, PreviouslyActiveWindowIsActiveAgain)
+{
+    TForm form;
+    form.Show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.isActiveWindow());
+    bool sawModalBox = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        sawModalBox = box != nullptr;
+        if (box)
+            box->button(QMessageBox::Ok)->click();
+    });
+    TApplication::ShowReportBox({"File not found.", "t"});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sawModalBox);
+    EXPECT_TRUE(form.isActiveWindow());
+}
