@@ -27,21 +27,22 @@ class TForm1 : public TForm, public TWindowOperations {
 
 public:
     // The lists start in the process's current directory. The Delete command
-    // works on files through the given services.
+    // works on files through the given services, or by default the system's.
     explicit TForm1(TFileServices& files);
     TForm1();
     ~TForm1() override;
 
-    TDirectoryListBox* DirectoryListBox1;
-    TDriveComboBox* DriveComboBox1;
-    TBitBtn* deletebutton;
-    TExtFileListBox* Filelistbox1;
-    TBitBtn* viewbutton;
-    TBevel* Bevel1;
-    TBitBtn* exitbutton;
-    TBitBtn* BitBtn1;
-    TProgress* Progress1;
-    TBitBtn* selectallbutton;
+    // The controls, owned by the window, in the layout's declaration order.
+    TDirectoryListBox* DirectoryListBox1 = nullptr;
+    TDriveComboBox* DriveComboBox1 = nullptr;
+    TBitBtn* deletebutton = nullptr;
+    TExtFileListBox* Filelistbox1 = nullptr;
+    TBitBtn* viewbutton = nullptr;
+    TBevel* Bevel1 = nullptr;
+    TBitBtn* exitbutton = nullptr;
+    TBitBtn* BitBtn1 = nullptr;
+    TProgress* Progress1 = nullptr;
+    TBitBtn* selectallbutton = nullptr;
 
     void changeattrib(QByteArray name);
     void gettotal();
