@@ -1,11 +1,11 @@
 #include "app/About.h"
 
 #include <QFontMetrics>
-#include <QIcon>
 
+#include "app/ProgramIcon.h"
 #include "platform/Accelerator.h"
-#include "platform/FocusOrder.h"
 #include "platform/Buttons.h"
+#include "platform/FocusOrder.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
@@ -65,7 +65,7 @@ TAboutBox::TAboutBox()
 
     ProgramIcon = new TImage(Panel1);
     ProgramIcon->SetBounds(8, 8, 65, 57);
-    ProgramIcon->SetIcon(QIcon(QStringLiteral(":/pictures/program-icon-256.xpm")));
+    ProgramIcon->SetIcon(::ProgramIcon());
     ProgramIcon->SetStretch(true);
 
     ProductName = new TLabel(Panel1);
