@@ -16,6 +16,7 @@
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/Buttons.h"
+#include "support/ScratchDirectory.h"
 
 namespace {
 
@@ -33,14 +34,21 @@ int AboutBoxesInExistence()
     return count;
 }
 
-class AboutBoxInTheProgram : public ::testing::Test {
+// The program's windows as start-up makes them, in an empty current directory.
+class AboutBoxInTheProgram : public ScratchDirectoryTest {
 protected:
     void SetUp() override
     {
+        ScratchDirectoryTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         InitializePlatform(argc, argv);
         CreateForms();
     }
-    void TearDown() override { FinalizePlatform(); }
+    void TearDown() override
+    {
+        FinalizePlatform();
+        ScratchDirectoryTest::TearDown();
+    }
 
     int argc = 1;
     char program[10] = "vivivodod";
