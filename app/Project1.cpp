@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "app/About.h"
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
@@ -45,6 +46,8 @@ void InitializePlatform(int& argc, char** argv)
 void CreateForms()
 {
     Application->CreateForm(Form1);
+    // Created after the main window, so destroyed before it.
+    Application->CreateForm(AboutBox);
 }
 
 void FinalizePlatform()

@@ -9,7 +9,8 @@
 // reads the locale formats. argc must outlive the platform.
 void InitializePlatform(int& argc, char** argv);
 
-// Creates the program's windows, the main window Form1 first.
+// Creates the program's windows, hidden: the main window Form1 first, then
+// the About box AboutBox.
 void CreateForms();
 
 // Destroys the application object with the windows it still holds, and the

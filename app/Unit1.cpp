@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include "app/About.h"
 #include "app/ProgramIcon.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
@@ -157,7 +158,13 @@ void TForm1::FormClose(QObject*, TCloseAction& Action)
     Action = caFree;
 }
 
-void TForm1::BitBtn1Click(QObject*) {}
+void TForm1::BitBtn1Click(QObject*)
+{
+    // Without waiting: the main window stays usable while the box is up, and
+    // a box already on the screen is only brought to the front.
+    if (AboutBox)
+        AboutBox->Show();
+}
 
 void TForm1::selectallbuttonClick(QObject*)
 {
