@@ -7,8 +7,7 @@
 #include "app/WindowOperations.h"
 #include "platform/FileServices.h"
 
-namespace
-{
+namespace {
 
 // One pass of a single byte value, 100 bytes per write, no buffering of our
 // own: the file system sees exactly the writes that overwrite the file.

@@ -10,8 +10,7 @@ class TWindowOperations;
 // flushes and closes it, advances the gauge and deletes it. The first failure
 // of open, size, write or close ends the command after the window has been
 // restored, and goes on to the caller as EInOutError.
-class TDeleteCommand
-{
+class TDeleteCommand {
 public:
     TDeleteCommand(TWindowOperations& window, TFileServices& files);
 

@@ -1,9 +1,62 @@
 #include "app/Project1.h"
 
-#include <cstdio>
+#include <memory>
 
-int RunProject1(int, char**)
+#include <QApplication>
+#include <QFileInfo>
+#include <QString>
+
+#include "app/ProgramIcon.h"
+#include "app/Unit1.h"
+#include "platform/Application.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+std::unique_ptr<QApplication> OwnQApplication;
+std::unique_ptr<TApplication> OwnApplication;
+
+QString ProgramFileName(char** argv)
 {
-    std::puts("Vivivodod: the main window is not there yet; the build and the tests are.");
-    return 0;
+    const QString path = QCoreApplication::applicationFilePath();
+    if (!path.isEmpty())
+        return path;
+    return argv && argv[0] ? QFile::decodeName(argv[0]) : QString();
+}
+
+} // namespace
+
+void InitializePlatform(int& argc, char** argv)
+{
+    if (!QCoreApplication::instance()) {
+        // The layouts are in device pixels: painting stays pixel-exact and
+        // the window scales its layout by the measured text height instead.
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        OwnQApplication = std::make_unique<QApplication>(argc, argv);
+    }
+    QGuiApplication::setDesktopFileName(QStringLiteral("vivivodod"));
+    OwnApplication = std::make_unique<TApplication>(ProgramFileName(argv));
+    Application->SetIcon(ProgramIcon());
+    // Read once: later changes of the system's settings are not picked up.
+    FormatSettings();
+}
+
+void CreateForms()
+{
+    Application->CreateForm(Form1);
+}
+
+void FinalizePlatform()
+{
+    OwnApplication.reset();
+    OwnQApplication.reset();
+}
+
+int RunProject1(int argc, char** argv)
+{
+    InitializePlatform(argc, argv);
+    CreateForms();
+    const int exitCode = Application->Run();
+    FinalizePlatform();
+    return exitCode;
 }

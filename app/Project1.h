@@ -1,5 +1,19 @@
 #pragma once
 
-// The program block: initialises the platform, creates the windows and runs
-// the message loop. Returns the process's exit code.
+// The program block in its steps, so that each can be run and timed alone:
+// InitializePlatform, CreateForms, then Application->Run(); RunProject1 runs
+// them all in that order and returns the process's exit code.
+
+// Creates the QApplication (unless one exists already) with high-dpi scaling
+// off, then the application object with the program's title and icon, and
+// reads the locale formats. argc must outlive the platform.
+void InitializePlatform(int& argc, char** argv);
+
+// Creates the program's windows, the main window Form1 first.
+void CreateForms();
+
+// Destroys the application object with the windows it still holds, and the
+// QApplication if InitializePlatform created it.
+void FinalizePlatform();
+
 int RunProject1(int argc, char** argv);

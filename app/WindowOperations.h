@@ -5,8 +5,7 @@
 // What the Delete command needs of the main window: its file list, its gauge,
 // the screen cursor and the window's enabled state. The main window binds
 // these to its controls; tests pass recording substitutes.
-class TWindowOperations
-{
+class TWindowOperations {
 public:
     virtual ~TWindowOperations() = default;
 

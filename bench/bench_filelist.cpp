@@ -34,8 +34,7 @@
 #include "controls/ExtFile.h"
 #include "platform/DirectoryListing.h"
 
-namespace
-{
+namespace {
 
 using Clock = std::chrono::steady_clock;
 

@@ -17,12 +17,10 @@
 
 #include "controls/Progress.h"
 
-namespace
-{
+namespace {
 
 // The baseline: a widget that fills itself with one colour.
-class PlainFill : public QWidget
-{
+class PlainFill : public QWidget {
 public:
     using QWidget::QWidget;
 

@@ -27,8 +27,7 @@
 #include "app/WindowOperations.h"
 #include "platform/FileServices.h"
 
-namespace
-{
+namespace {
 
 constexpr int kBlockSize = 100;
 
@@ -40,8 +39,7 @@ struct TOptions {
 };
 
 // A file list that selects every entry and draws nothing.
-class TListedFiles : public TWindowOperations
-{
+class TListedFiles : public TWindowOperations {
 public:
     explicit TListedFiles(std::vector<QByteArray> names) : FNames(std::move(names)) {}
     int EntryCount() override { return int(FNames.size()); }

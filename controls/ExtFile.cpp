@@ -2,13 +2,11 @@
 
 #include "platform/DirectoryListing.h"
 
-namespace
-{
+namespace {
 
 // Right-aligned text for as long as it lives; the device's alignment before
 // it comes back afterwards, also when drawing fails.
-class TRightAlignedText
-{
+class TRightAlignedText {
 public:
     explicit TRightAlignedText(HDC device) : FDevice(device), FPrevious(SetTextAlign(device, TA_RIGHT)) {}
     ~TRightAlignedText() { SetTextAlign(FDevice, FPrevious); }

@@ -14,8 +14,7 @@ enum class OffsetType : std::uint8_t { ScreenEdge = 0, LeftEdge = 1, Relative = 
 // A file list that shows, right of each name, the file's size, date and time
 // in right-aligned columns. Every row measures its columns afresh and looks
 // its file up again when it is drawn: nothing is cached between rows.
-class TExtFileListBox : public TFileListBox
-{
+class TExtFileListBox : public TFileListBox {
     Q_OBJECT
 
 public:

@@ -5,8 +5,7 @@
 #include "platform/Exception.h"
 #include "platform/SystemApi.h"
 
-namespace
-{
+namespace {
 
 // Space between neighbouring blocks, and between the frame and the blocks.
 constexpr int BlockGap = 2;

@@ -38,8 +38,7 @@ std::vector<TRect> LayoutBlocks(const TRect& inner, std::int16_t min, std::int16
 
 // A horizontal gauge: where Position lies between Min and Max, as a row of
 // blocks inside optional bevels. Min <= Position <= Max always holds.
-class TProgress : public TCustomControl
-{
+class TProgress : public TCustomControl {
 public:
     explicit TProgress(QWidget* owner = nullptr);
 

@@ -15,8 +15,7 @@
 #include "platform/Exception.h"
 #include "platform/SystemErrors.h"
 
-namespace
-{
+namespace {
 
 unsigned char FoldAscii(unsigned char c)
 {
@@ -24,8 +23,7 @@ unsigned char FoldAscii(unsigned char c)
 }
 
 // The entry's text as the list shows it, one byte at a time, without building it.
-class TEntryText
-{
+class TEntryText {
 public:
     explicit TEntryText(const TListedEntry& entry) : FEntry(entry) {}
     int Size() const { return FEntry.Name.size() + (FEntry.Directory ? 2 : 0); }
@@ -136,8 +134,7 @@ std::vector<TListedEntry> ListDirectory(const QByteArray& directory, TFileType f
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        struct stat status {
-        };
+        struct stat status {};
         bool haveStatus = false;
         const TKind kind = KindOf(fd, *entry, status, haveStatus);
         const bool hidden = name[0] == '.';
@@ -181,8 +178,7 @@ void SetModificationTime(std::int64_t secondsSinceEpoch, TFileDetails& details)
 
 bool LookupFile(const QByteArray& path, TFileDetails& details)
 {
-    struct stat status {
-    };
+    struct stat status {};
     if (fstatat(AT_FDCWD, path.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     details.Size = status.st_size;

@@ -29,8 +29,7 @@ struct TListedEntry {
 // Whether a bare name matches one of the masks separated by ";". "*.*"
 // matches every name, with or without a dot; other masks are shell patterns
 // compared without regard to case. Blank parts match nothing.
-class TFileMask
-{
+class TFileMask {
 public:
     explicit TFileMask(const QString& mask);
     bool Matches(const QByteArray& name) const;

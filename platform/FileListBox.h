@@ -18,8 +18,7 @@ QPixmap LoadResourcePicture(const char* name);
 // The files of one directory, sorted, in rows of one fixed height. The list's
 // directory is the process's current directory after every change of
 // directory and every re-read, so the bare entry names resolve against it.
-class TFileListBox : public TCustomListBox
-{
+class TFileListBox : public TCustomListBox {
     Q_OBJECT
 
 public:

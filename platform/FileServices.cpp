@@ -9,8 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/SystemErrors.h"
 
-namespace
-{
+namespace {
 
 // Open for update needs both; a file the owner may not read cannot be wiped
 // either, so it counts as read-only, and clearing read-only grants both.

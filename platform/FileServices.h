@@ -24,8 +24,7 @@ using TFileHandle = int;
 
 // Failures of OpenForUpdate, FileSize, Write and Close raise EInOutError with
 // a DOS-style code; the attribute operations and Delete never raise.
-class TFileServices
-{
+class TFileServices {
 public:
     virtual ~TFileServices() = default;
 
@@ -61,8 +60,7 @@ public:
 // dropped at open, it is read ahead of the writes in small chunks, and what
 // is written is handed to write-back in the background so that the flush at
 // close has little left. A hint that fails changes nothing else.
-class TPosixFileServices : public TFileServices
-{
+class TPosixFileServices : public TFileServices {
 public:
     std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) override;
     bool WriteAttributes(const QByteArray& name, std::uint16_t attributes) override;

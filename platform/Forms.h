@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/Controls.h"
 #include "platform/Events.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
@@ -20,9 +21,9 @@ using TCloseEvent = std::function<void(QObject* Sender, TCloseAction& Action)>;
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 using TBorderIcons = unsigned;
 
-// A frame the user can resize, or the fixed frame of a dialog (no minimise or
+// A window's frame is TFormBorderStyle (Controls.h): bsSizeable, a frame the
+// user can resize, or bsDialog, the fixed frame of a dialog (no minimise or
 // maximise button).
-enum TFormBorderStyle { bsSizeable, bsDialog };
 
 enum TPosition { poDesigned, poScreenCenter };
 

@@ -12,12 +12,12 @@ QColor SystemColor(int index)
     switch (index) {
     case 0: // scroll bar
         return palette.color(QPalette::Active, QPalette::Mid);
-    case 1: // desktop
+    case 1:  // desktop
     case 12: // application work space
         return palette.color(QPalette::Active, QPalette::Dark);
     case 2: // active caption
         return palette.color(QPalette::Active, QPalette::Highlight);
-    case 3: // inactive caption
+    case 3:  // inactive caption
     case 10: // active border
     case 11: // inactive border
         return palette.color(QPalette::Active, QPalette::Button);

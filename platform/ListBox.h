@@ -31,8 +31,7 @@ using TOwnerDrawState = unsigned;
 // entry clicked, Ctrl with a click adds or removes one entry, Ctrl with a
 // movement key moves only the focus mark, Space selects the current entry and
 // Ctrl+Space toggles it. Without it the current entry is the selection.
-class TCustomListBox : public QAbstractScrollArea
-{
+class TCustomListBox : public QAbstractScrollArea {
     Q_OBJECT
 
 public:

@@ -9,8 +9,7 @@
 
 #include <QRegularExpression>
 
-namespace
-{
+namespace {
 
 // Days from 1 January of the year 1 to the day before 1 January of `year`.
 std::int64_t DaysBeforeYear(int year)
@@ -174,8 +173,7 @@ bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result
     return true;
 }
 
-namespace
-{
+namespace {
 
 // Whole milliseconds of a date-time, rounded to the nearest.
 std::int64_t TotalMSecs(TDateTime value)

@@ -7,8 +7,7 @@
 #include <QApplication>
 #include <QStyle>
 
-namespace
-{
+namespace {
 
 // Scroll-bar extent of a style that cannot be asked (no application yet).
 constexpr int DefaultScrollBarHeight = 16;

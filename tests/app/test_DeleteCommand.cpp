@@ -16,8 +16,7 @@
 #include "platform/Exception.h"
 #include "platform/FileServices.h"
 
-namespace
-{
+namespace {
 
 using Transcript = std::vector<std::string>;
 using ::testing::ElementsAreArray;
@@ -34,8 +33,7 @@ struct Entry {
     bool selected = true;
 };
 
-class RecordingWindow : public TWindowOperations
-{
+class RecordingWindow : public TWindowOperations {
 public:
     RecordingWindow(Transcript& log, std::vector<Entry> entries) : FLog(log), FEntries(std::move(entries)) {}
 
@@ -81,8 +79,7 @@ struct FakeFile {
     std::int64_t size = 0;
 };
 
-class RecordingFiles : public TFileServices
-{
+class RecordingFiles : public TFileServices {
 public:
     explicit RecordingFiles(Transcript& log) : FLog(log) {}
 
@@ -164,8 +161,7 @@ private:
     TFileHandle FNextHandle = 3;
 };
 
-class DeleteCommandTest : public ::testing::Test
-{
+class DeleteCommandTest : public ::testing::Test {
 protected:
     void SetUpEntries(std::vector<Entry> entries)
     {

@@ -22,12 +22,10 @@
 #include "platform/FileServices.h"
 #include "support/ScratchDirectory.h"
 
-namespace
-{
+namespace {
 
 // A file list in which every entry is selected.
-class SelectAllWindow : public TWindowOperations
-{
+class SelectAllWindow : public TWindowOperations {
 public:
     explicit SelectAllWindow(std::vector<QByteArray> names) : FNames(std::move(names)) {}
 
@@ -49,8 +47,7 @@ private:
 
 // Sets an inode flag (as chattr does) for its own lifetime, where the file
 // system and the process's privileges allow it.
-class ScopedInodeFlag
-{
+class ScopedInodeFlag {
 public:
     ScopedInodeFlag(const char* path, int flag);
     ~ScopedInodeFlag();

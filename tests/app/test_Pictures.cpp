@@ -17,8 +17,7 @@
 #include <QString>
 #include <QVector>
 
-namespace
-{
+namespace {
 
 enum class Transparency {
     Mask,       // XPM "None": a real alpha channel

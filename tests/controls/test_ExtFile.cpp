@@ -20,8 +20,7 @@
 
 #include "platform/Exception.h"
 
-namespace
-{
+namespace {
 
 TDateTime At(int year, int month, int day, int hour, int minute, int second)
 {
@@ -41,8 +40,7 @@ TDateTime FixedNow()
 
 // Every character 6 pixels wide; records what is drawn and with which
 // alignment, and how often a text is measured.
-class TRecordingCanvas : public TCanvas
-{
+class TRecordingCanvas : public TCanvas {
 public:
     struct TText {
         int X;
@@ -68,8 +66,7 @@ public:
     int Measures = 0;
 };
 
-class TTestExtList : public TExtFileListBox
-{
+class TTestExtList : public TExtFileListBox {
 public:
     TTestExtList() { SetClock(FixedNow); }
     TCanvas& Canvas() override { return Recorder; }
@@ -102,8 +99,7 @@ void MakeFile(const QByteArray& path, std::int64_t size, TDateTime localTime)
 
 // A folder of files with known sizes and times, listed by a list that
 // records its drawing.
-class ExtFileTest : public ::testing::Test
-{
+class ExtFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -12,12 +12,10 @@
 #include "support/CountingControl.h"
 #include "support/WidgetTesting.h"
 
-namespace
-{
+namespace {
 
 // Pins the scroll-bar height that new gauges size themselves from.
-class ScrollBarHeight
-{
+class ScrollBarHeight {
 public:
     explicit ScrollBarHeight(int height)
         : FPrevious(SetSystemMetricsSource([height](int index) { return index == SM_CYHSCROLL ? height : 0; }))

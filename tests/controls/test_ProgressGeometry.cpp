@@ -8,14 +8,12 @@
 #include <QImage>
 #include <QPainter>
 
-namespace
-{
+namespace {
 
 const TRect MainInner{4, 4, 165, 18}; // the main window's 169 x 22 gauge
 
 // Frame rings drawn for real into an image, away from any window.
-class FrameRings : public ::testing::Test
-{
+class FrameRings : public ::testing::Test {
 protected:
     static constexpr TColor Top = clRed;
     static constexpr TColor Bottom = clBlue;

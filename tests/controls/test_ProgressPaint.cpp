@@ -14,8 +14,7 @@
 
 #include "support/WidgetTesting.h"
 
-namespace
-{
+namespace {
 
 std::string Text(const TRect& r)
 {
@@ -25,8 +24,7 @@ std::string Text(const TRect& r)
 }
 
 // Writes down what a paint asks of the canvas and its device, one line each.
-class RecordingDevice : public TDeviceContext
-{
+class RecordingDevice : public TDeviceContext {
 public:
     explicit RecordingDevice(std::vector<std::string>& log) : FLog(log) {}
 
@@ -49,8 +47,7 @@ private:
     std::vector<std::string>& FLog;
 };
 
-class RecordingCanvas : public TCanvas
-{
+class RecordingCanvas : public TCanvas {
 public:
     std::vector<std::string> Log;
 
@@ -75,8 +72,7 @@ private:
 };
 
 // The main window's gauge: 169 x 22 at (16, 8), shown.
-class MainGauge : public ::testing::Test
-{
+class MainGauge : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -10,8 +10,7 @@
 #include <QImage>
 #include <QPainter>
 
-namespace
-{
+namespace {
 
 using Pixels = std::set<std::pair<int, int>>; // (x, y)
 

@@ -17,8 +17,7 @@
 
 #include "platform/Exception.h"
 
-namespace
-{
+namespace {
 
 QByteArray Path(const QTemporaryDir& dir, const QByteArray& name)
 {
@@ -62,8 +61,7 @@ std::vector<std::string> Texts(const std::vector<TListedEntry>& entries)
 }
 
 // A folder with every kind of entry that a listing has to tell apart.
-class DirectoryListingTest : public ::testing::Test
-{
+class DirectoryListingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -243,4 +241,3 @@ TEST(JoinPath, OneSeparator)
     EXPECT_EQ(JoinPath("/home/user", "a"), "/home/user/a");
     EXPECT_EQ(JoinPath("/home/user/", "a"), "/home/user/a");
 }
-

@@ -8,10 +8,10 @@ TEST(EInOutError, MessageTable)
         int code;
         const char* message;
     } cases[] = {
-        {2, "File not found"},      {3, "Invalid filename"},        {4, "Too many open files"},
-        {5, "File access denied"},  {15, "Invalid drive"},          {100, "Read beyond end of file"},
-        {101, "Disk full"},         {106, "Invalid numeric input"}, {32, "I/O error 32"},
-        {0, "I/O error 0"},         {1000, "I/O error 1000"},
+        {2, "File not found"},     {3, "Invalid filename"},        {4, "Too many open files"},
+        {5, "File access denied"}, {15, "Invalid drive"},          {100, "Read beyond end of file"},
+        {101, "Disk full"},        {106, "Invalid numeric input"}, {32, "I/O error 32"},
+        {0, "I/O error 0"},        {1000, "I/O error 1000"},
     };
     for (const auto& c : cases) {
         const EInOutError error(c.code);

@@ -14,8 +14,7 @@
 
 #include "platform/Exception.h"
 
-namespace
-{
+namespace {
 
 void MakeFile(const QByteArray& path)
 {
@@ -34,8 +33,7 @@ std::vector<std::string> Texts(const TFileListBox& list)
 
 // A list on a folder of its own, with its window, counting its changes. The
 // process's current directory is put back afterwards.
-class FileListBoxTest : public ::testing::Test
-{
+class FileListBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

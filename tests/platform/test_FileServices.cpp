@@ -19,16 +19,14 @@
 #include "platform/SystemErrors.h"
 #include "support/ScratchDirectory.h"
 
-namespace
-{
+namespace {
 
 int OpenDescriptors()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
-class FileServicesTest : public ScratchDirectoryTest
-{
+class FileServicesTest : public ScratchDirectoryTest {
 protected:
     // The code of the EInOutError that OpenForUpdate raises, or 0 when it opens.
     int OpenFailure(const QByteArray& name)

@@ -14,13 +14,11 @@
 
 #include "platform/Exception.h"
 
-namespace
-{
+namespace {
 
 constexpr int RowHeight = 13;
 
-class TTestList : public TCustomListBox
-{
+class TTestList : public TCustomListBox {
 public:
     explicit TTestList(int visibleRows = 12)
     {

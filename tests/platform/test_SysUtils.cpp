@@ -11,8 +11,7 @@ void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 
-namespace
-{
+namespace {
 
 TDateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {

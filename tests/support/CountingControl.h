@@ -4,8 +4,7 @@
 
 // A windowed control that counts its repaint requests, window creations and
 // paints, and keeps the parameters of its latest window.
-template <class Control> class CountingControl : public Control
-{
+template <class Control> class CountingControl : public Control {
 public:
     using Control::Control;
 

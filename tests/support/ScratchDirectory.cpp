@@ -39,8 +39,7 @@ bool Exists(const QByteArray& path)
 
 mode_t ModeOf(const QByteArray& path)
 {
-    struct stat status {
-    };
+    struct stat status {};
     EXPECT_EQ(lstat(path.constData(), &status), 0) << path.constData();
     return status.st_mode & 07777;
 }

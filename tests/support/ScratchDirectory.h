@@ -12,8 +12,7 @@
 
 // A fixture whose tests run in a fresh temporary directory that is the
 // process's current directory, so bare file names resolve inside it.
-class ScratchDirectoryTest : public ::testing::Test
-{
+class ScratchDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

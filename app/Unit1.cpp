@@ -1,0 +1,207 @@
+#include "app/Unit1.h"
+
+#include <cstdint>
+
+#include <QImage>
+#include <QString>
+
+#include "app/ProgramIcon.h"
+#include "controls/ExtFile.h"
+#include "controls/Progress.h"
+#include "platform/Bevel.h"
+#include "platform/Buttons.h"
+#include "platform/DirectoryListBox.h"
+#include "platform/DirectoryListing.h"
+#include "platform/DriveComboBox.h"
+#include "platform/ExceptionBoundary.h"
+#include "platform/FileServices.h"
+#include "platform/FocusOrder.h"
+#include "platform/Screen.h"
+#include "platform/Shell.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1() : TForm1(SystemFileServices()) {}
+
+TForm1::TForm1(TFileServices& files) : FDeleteCommand(*this, files), FShell(std::make_unique<TDesktopShell>())
+{
+    SetCaption(QStringLiteral("Vivivodod"));
+    SetBounds(200, 108, 515, 410);
+    SetBorderIcons(biSystemMenu | biMinimize);
+    SetColor(clBtnFace);
+    SetFont(TFont());
+    SetIcon(ProgramIcon());
+    SetPixelsPerInch(96);
+    SetTextHeight(13);
+    SetOnClose([this](QObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); });
+    CreateControls();
+    Loaded();
+    // The lists' windows come with the main window's, before it is shown, so
+    // that the file list holds the start directory's entries from the outset.
+    // A start directory that cannot be read is reported; the window still comes up.
+    RunInBoundary([this] {
+        DirectoryListBox1->HandleNeeded();
+        Filelistbox1->HandleNeeded();
+    });
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+// The controls in creation order: it decides which button an accelerator
+// letter reaches first, and the bevel, created first, lies under the others.
+void TForm1::CreateControls()
+{
+    Bevel1 = new TBevel(this);
+    Bevel1->SetBounds(9, 5, 490, 337);
+    Bevel1->SetShape(bsFrame);
+    Bevel1->SetStyle(bsLowered);
+
+    DirectoryListBox1 = new TDirectoryListBox(this);
+    DirectoryListBox1->setGeometry(16, 56, 193, 273);
+    SetTabOrder(DirectoryListBox1, 6);
+    DirectoryListBox1->SetItemHeight(16);
+
+    DriveComboBox1 = new TDriveComboBox(this);
+    DriveComboBox1->SetBounds(16, 32, 169, 19);
+    SetTabOrder(DriveComboBox1, 0);
+
+    deletebutton = CreateButton(216, 10, 70, 39, "&Delete", 1, "delete.xpm");
+    deletebutton->SetSpacing(1);
+    deletebutton->SetOnClick([this](QObject* Sender) { deletebuttonClick(Sender); });
+
+    Filelistbox1 = new TExtFileListBox(this);
+    Filelistbox1->setGeometry(216, 56, 276, 273);
+    SetTabOrder(Filelistbox1, 5);
+    Filelistbox1->SetItemHeight(13);
+    Filelistbox1->SetMultiSelect(true);
+
+    viewbutton = CreateButton(285, 10, 70, 39, "&View", 2, "view.xpm");
+    viewbutton->SetOnClick([this](QObject* Sender) { viewbuttonClick(Sender); });
+
+    BitBtn1 = CreateButton(216, 352, 75, 25, "&About", 7, "about.xpm");
+    BitBtn1->SetNumGlyphs(2);
+    BitBtn1->SetOnClick([this](QObject* Sender) { BitBtn1Click(Sender); });
+
+    Progress1 = new TProgress(this);
+    Progress1->SetBounds(16, 8, 169, 22);
+    SetTabOrder(Progress1, 8);
+    Progress1->SetPosition(0);
+    Progress1->SetParentColor(false);
+
+    selectallbutton = CreateButton(354, 10, 70, 39, "&All", 3, "all.xpm");
+    selectallbutton->SetOnClick([this](QObject* Sender) { selectallbuttonClick(Sender); });
+
+    exitbutton = CreateButton(423, 10, 70, 39, "E&xit", 4, "exit.xpm");
+    exitbutton->SetOnClick([this](QObject* Sender) { exitbuttonClick(Sender); });
+
+    // References to controls are resolved once all of them exist.
+    DriveComboBox1->SetDirList(DirectoryListBox1);
+    DirectoryListBox1->SetFileList(Filelistbox1);
+}
+
+TBitBtn* TForm1::CreateButton(int left, int top, int width, int height, const char* caption, int tabOrder,
+                              const char* picture)
+{
+    auto* button = new TBitBtn(this);
+    button->SetBounds(left, top, width, height);
+    button->SetCaption(QString::fromLatin1(caption));
+    SetTabOrder(button, tabOrder);
+    // A picture that is not compiled in leaves the button with its caption only.
+    button->SetGlyph(QImage(QStringLiteral(":/pictures/") + QLatin1String(picture)));
+    return button;
+}
+
+void TForm1::SetShell(std::unique_ptr<TShell> shell)
+{
+    FShell = shell ? std::move(shell) : std::make_unique<TDesktopShell>();
+}
+
+void TForm1::changeattrib(QByteArray name)
+{
+    FDeleteCommand.changeattrib(std::move(name));
+}
+
+void TForm1::gettotal()
+{
+    FDeleteCommand.gettotal();
+}
+
+void TForm1::deletebuttonClick(QObject*)
+{
+    // The entries' bare names resolve against the process's current
+    // directory. A change of drive or directory that failed part-way may have
+    // left another one current; if the list's own cannot be made current
+    // again, nothing is touched.
+    ChangeDirectory(Filelistbox1->DirectoryName());
+    FDeleteCommand.deletebuttonClick();
+}
+
+void TForm1::viewbuttonClick(QObject*)
+{
+    const QString name = Filelistbox1->FileName();
+    if (!name.isEmpty())
+        FShell->OpenFile(name);
+}
+
+void TForm1::exitbuttonClick(QObject*)
+{
+    Close();
+}
+
+void TForm1::FormClose(QObject*, TCloseAction& Action)
+{
+    Action = caFree;
+}
+
+void TForm1::BitBtn1Click(QObject*) {}
+
+void TForm1::selectallbuttonClick(QObject*)
+{
+    const int count = Filelistbox1->Count();
+    for (int index = 0; index < count; ++index)
+        Filelistbox1->SetSelected(index, true);
+}
+
+int TForm1::EntryCount()
+{
+    return Filelistbox1->Count();
+}
+
+bool TForm1::EntrySelected(int index)
+{
+    return Filelistbox1->Selected(index);
+}
+
+QByteArray TForm1::EntryName(int index)
+{
+    return Filelistbox1->ItemName(index);
+}
+
+void TForm1::SetGaugePosition(int position)
+{
+    Progress1->SetPosition(static_cast<std::int16_t>(position));
+}
+
+void TForm1::UpdateGauge()
+{
+    Progress1->Update();
+}
+
+void TForm1::SetScreenCursorBusy(bool busy)
+{
+    Screen->SetCursor(busy ? crHourGlass : crDefault);
+}
+
+void TForm1::SetMainWindowEnabled(bool enabled)
+{
+    SetEnabled(enabled);
+}
+
+void TForm1::RereadFileList()
+{
+    Filelistbox1->ReadFileNames();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+
+#include "app/DeleteCommand.h"
+#include "app/WindowOperations.h"
+#include "platform/Forms.h"
+
+class QObject;
+class TBevel;
+class TBitBtn;
+class TDirectoryListBox;
+class TDriveComboBox;
+class TExtFileListBox;
+class TFileServices;
+class TProgress;
+class TShell;
+
+// The main window: the drive selector, directory list and detail file list
+// linked so that all three show the process's current directory, the gauge,
+// and the Delete, View, All, About and Exit buttons. It lends its controls to
+// the Delete command as that command's window operations.
+class TForm1 : public TForm, public TWindowOperations {
+    Q_OBJECT
+
+public:
+    // The lists start in the process's current directory. The Delete command
+    // works on files through the given services.
+    explicit TForm1(TFileServices& files);
+    TForm1();
+    ~TForm1() override;
+
+    TDirectoryListBox* DirectoryListBox1;
+    TDriveComboBox* DriveComboBox1;
+    TBitBtn* deletebutton;
+    TExtFileListBox* Filelistbox1;
+    TBitBtn* viewbutton;
+    TBevel* Bevel1;
+    TBitBtn* exitbutton;
+    TBitBtn* BitBtn1;
+    TProgress* Progress1;
+    TBitBtn* selectallbutton;
+
+    void changeattrib(QByteArray name);
+    void gettotal();
+    void deletebuttonClick(QObject* Sender);
+    void viewbuttonClick(QObject* Sender);
+    void exitbuttonClick(QObject* Sender);
+    void FormClose(QObject* Sender, TCloseAction& Action);
+    void BitBtn1Click(QObject* Sender);
+    void selectallbuttonClick(QObject* Sender);
+
+    // The counters of the last Delete command.
+    const TDeleteCommand& DeleteCommand() const { return FDeleteCommand; }
+
+    // Where View hands the file to be opened; the desktop's associations
+    // unless replaced.
+    TShell& Shell() const { return *FShell; }
+    void SetShell(std::unique_ptr<TShell> shell);
+
+    // The window operations of the Delete command.
+    int EntryCount() override;
+    bool EntrySelected(int index) override;
+    QByteArray EntryName(int index) override;
+    void SetGaugePosition(int position) override;
+    void UpdateGauge() override;
+    void SetScreenCursorBusy(bool busy) override;
+    void SetMainWindowEnabled(bool enabled) override;
+    void RereadFileList() override;
+
+private:
+    void CreateControls();
+    TBitBtn* CreateButton(int left, int top, int width, int height, const char* caption, int tabOrder,
+                          const char* picture);
+
+    TDeleteCommand FDeleteCommand;
+    std::unique_ptr<TShell> FShell;
+};
+
+extern TForm1* Form1;
