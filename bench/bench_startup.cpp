@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -41,7 +42,7 @@ extern char** environ;
 
 namespace {
 
-// The child writes its first-paint time to this descriptor.
+// The child writes its milestones to this descriptor.
 constexpr int kReportFd = 3;
 constexpr double kTarget = 1.5;
 constexpr int kListedFiles = 20;
@@ -53,21 +54,32 @@ std::int64_t MonotonicNanoseconds()
     return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// Installed in the child before its first window exists. The first paint
-// event marks the start of a paint pass; a zero timer fires once that pass
-// has been painted and flushed, and then the time is reported.
+// When a child got so far: its QApplication constructed, its first window
+// about to be shown, that window painted and flushed to the display.
+struct TMilestones {
+    std::int64_t Application = 0;
+    std::int64_t Shown = 0;
+    std::int64_t Painted = 0;
+};
+
+// Installed in the child as its QApplication is constructed. The first paint
+// event starts a paint pass; a zero timer fires once that pass has been
+// painted and flushed, and then the milestones are reported.
 class FirstPaintProbe : public QObject {
 public:
-    using QObject::QObject;
+    explicit FirstPaintProbe(QObject* parent) : QObject(parent) { FMilestones.Application = MonotonicNanoseconds(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !FSeen) {
-            FSeen = true;
-            QTimer::singleShot(0, [] {
+        if (event->type() == QEvent::Show && FMilestones.Shown == 0 && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            FMilestones.Shown = MonotonicNanoseconds();
+        if (event->type() == QEvent::Paint && !FPainting) {
+            FPainting = true;
+            QTimer::singleShot(0, [this] {
                 QGuiApplication::sync();
-                const std::int64_t painted = MonotonicNanoseconds();
-                const bool written = write(kReportFd, &painted, sizeof painted) == ssize_t(sizeof painted);
+                FMilestones.Painted = MonotonicNanoseconds();
+                const bool written = write(kReportFd, &FMilestones, sizeof FMilestones) == ssize_t(sizeof FMilestones);
                 std::fflush(nullptr);
                 _exit(written ? 0 : 1);
             });
@@ -76,7 +88,8 @@ public:
     }
 
 private:
-    bool FSeen = false;
+    TMilestones FMilestones;
+    bool FPainting = false;
 };
 
 bool gProbing = false;
@@ -89,17 +102,25 @@ void InstallFirstPaintProbe()
 
 Q_COREAPP_STARTUP_FUNCTION(InstallFirstPaintProbe)
 
-int RunMinimalWindow(int argc, char** argv)
+// The baseline: a bare window of the main window's size. With a caption in
+// it, the first text drawn also pays for the font system's set-up, which
+// every window with text pays.
+int RunMinimalWindow(int argc, char** argv, bool withText)
 {
     QApplication application(argc, argv);
     QWidget window;
     window.resize(515, 410);
     window.setWindowTitle(QStringLiteral("Minimal"));
+    if (withText)
+        new QLabel(QStringLiteral("Minimal"), &window);
     window.show();
     return application.exec();
 }
 
+// Milliseconds from the start of the process.
 struct TSample {
+    double Application = 0;
+    double Shown = 0;
     double Milliseconds = 0;
     double MaxRssMiB = 0;
 };
@@ -137,9 +158,10 @@ bool RunChild(const std::string& self, const char* mode, const std::vector<std::
         return false;
     }
 
-    std::int64_t painted = 0;
+    TMilestones milestones;
     pollfd ready{fds[0], POLLIN, 0};
-    const bool reported = poll(&ready, 1, 60000) == 1 && read(fds[0], &painted, sizeof painted) == sizeof painted;
+    const bool reported =
+        poll(&ready, 1, 60000) == 1 && read(fds[0], &milestones, sizeof milestones) == sizeof milestones;
     close(fds[0]);
     if (!reported)
         kill(pid, SIGKILL);
@@ -151,7 +173,9 @@ bool RunChild(const std::string& self, const char* mode, const std::vector<std::
         std::fprintf(stderr, "the %s case did not report a painted window\n", mode);
         return false;
     }
-    sample.Milliseconds = double(painted - started) / 1e6;
+    sample.Application = double(milestones.Application - started) / 1e6;
+    sample.Shown = double(milestones.Shown - started) / 1e6;
+    sample.Milliseconds = double(milestones.Painted - started) / 1e6;
     sample.MaxRssMiB = double(usage.ru_maxrss) / 1024.0;
     return true;
 }
@@ -206,7 +230,9 @@ int RunBenchmark(int runs, bool offscreen)
     if (platform == "xcb")
         environment.push_back("DISPLAY=" + server.Display().toStdString());
 
-    std::vector<TCase> cases{{"minimal", "bare Qt Widgets window", {}}, {"program", "Vivivodod main window", {}}};
+    std::vector<TCase> cases{{"minimal", "bare Qt Widgets window", {}},
+                             {"label", "bare window with a label", {}},
+                             {"program", "Vivivodod main window", {}}};
     // One discarded round first, so that both start with the libraries cached.
     for (int run = -1; run < runs; ++run) {
         for (TCase& each : cases) {
@@ -220,20 +246,24 @@ int RunBenchmark(int runs, bool offscreen)
 
     std::printf("Start-up to the first painted main window, platform %s%s, %d runs each, medians\n", platform.c_str(),
                 platform == "xcb" ? " on Xvfb" : "", runs);
-    std::printf("%-26s %12s %10s %10s %14s\n", "case", "median ms", "min ms", "max ms", "max RSS MiB");
+    std::printf("%-26s %12s %10s %10s %14s   %s\n", "case", "median ms", "min ms", "max ms", "max RSS MiB",
+                "median ms to: QApplication, first show");
     std::vector<double> medianTimes;
     std::vector<double> medianRss;
     for (const TCase& each : cases) {
         const std::vector<double> times = Field(each.Samples, &TSample::Milliseconds);
         medianTimes.push_back(Median(times));
         medianRss.push_back(Median(Field(each.Samples, &TSample::MaxRssMiB)));
-        std::printf("%-26s %12.1f %10.1f %10.1f %14.1f\n", each.Label, medianTimes.back(),
+        std::printf("%-26s %12.1f %10.1f %10.1f %14.1f   %.1f, %.1f\n", each.Label, medianTimes.back(),
                     *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
-                    medianRss.back());
+                    medianRss.back(), Median(Field(each.Samples, &TSample::Application)),
+                    Median(Field(each.Samples, &TSample::Shown)));
     }
-    const double timeRatio = medianTimes[1] / medianTimes[0];
-    std::printf("ratio program / bare window: time %.2fx (target within %.1fx: %s), max RSS %.2fx\n", timeRatio,
-                kTarget, timeRatio <= kTarget ? "met" : "NOT met", medianRss[1] / medianRss[0]);
+    for (size_t baseline = 0; baseline < 2; ++baseline) {
+        const double timeRatio = medianTimes[2] / medianTimes[baseline];
+        std::printf("ratio program / %s: time %.2fx (target within %.1fx: %s), max RSS %.2fx\n", cases[baseline].Label,
+                    timeRatio, kTarget, timeRatio <= kTarget ? "met" : "NOT met", medianRss[2] / medianRss[baseline]);
+    }
     return 0;
 }
 
@@ -251,8 +281,8 @@ int main(int argc, char** argv)
             int childArgc = 1;
             if (mode == "program")
                 return RunProject1(childArgc, argv);
-            if (mode == "minimal")
-                return RunMinimalWindow(childArgc, argv);
+            if (mode == "minimal" || mode == "label")
+                return RunMinimalWindow(childArgc, argv, mode == "label");
             return 2;
         }
         if (argument == "--runs" && i + 1 < argc)
