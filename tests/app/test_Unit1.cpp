@@ -1,0 +1,557 @@
+// The main window on Qt's offscreen platform, in a temporary folder of real
+// files: its layout, keyboard, commands, and how it lends itself to Delete.
+#include "app/Unit1.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "platform/InputEvents.h"
+#include "app/Project1.h"
+#include "controls/ExtFile.h"
+#include "controls/Progress.h"
+#include "platform/Accelerator.h"
+#include "platform/Application.h"
+#include "platform/Bevel.h"
+#include "platform/Buttons.h"
+#include "platform/DirectoryListBox.h"
+#include "platform/DirectoryListing.h"
+#include "platform/DriveComboBox.h"
+#include "platform/FileServices.h"
+#include "platform/FocusOrder.h"
+#include "platform/Screen.h"
+#include "platform/Shell.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+void ProcessEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+class RecordingShell : public TShell {
+public:
+    explicit RecordingShell(std::vector<QString>& opened) : FOpened(opened) {}
+    void OpenFile(const QString& fileName) override { FOpened.push_back(fileName); }
+
+private:
+    std::vector<QString>& FOpened;
+};
+
+// The real file services, noting at each open and delete the state the
+// window is in: cursor, enabled, gauge position and how often it has painted.
+class ObservedFiles : public TPosixFileServices {
+public:
+    struct TStep {
+        std::string Operation;
+        QByteArray Name;
+        TCursor Cursor;
+        bool Enabled;
+        int Position;
+        int Paints;
+    };
+
+    TFileHandle OpenForUpdate(const QByteArray& name) override
+    {
+        Note("open", name);
+        return TPosixFileServices::OpenForUpdate(name);
+    }
+    bool Delete(const QByteArray& name) override
+    {
+        Note("delete", name);
+        return TPosixFileServices::Delete(name);
+    }
+
+    std::vector<TStep> Steps;
+    int GaugePaints = 0;
+
+private:
+    void Note(const char* operation, const QByteArray& name)
+    {
+        Steps.push_back(
+            {operation, name, Screen->Cursor(), Form1->Enabled(), Form1->Progress1->Position(), GaugePaints});
+    }
+};
+
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(int& paints) : FPaints(paints) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++FPaints;
+        return false;
+    }
+
+private:
+    int& FPaints;
+};
+
+// A folder of three files and a subfolder as the current directory, and the
+// main window created in it as start-up creates it.
+class MainWindow : public ScratchDirectoryTest {
+protected:
+    void SetUp() override
+    {
+        ScratchDirectoryTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        directory = QFile::encodeName(QDir(ScratchPath()).canonicalPath());
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            WriteWhole(name, std::string("contents of ") + name);
+        ASSERT_TRUE(QDir().mkpath("sub/empty"));
+        WriteWhole("sub/inner.txt", "inner");
+        application.SetReportFunction([this](const TErrorReport& report) { reports.push_back(report); });
+        form = new TForm1(files);
+        application.AddForm(form);
+        Form1 = form;
+        form->SetShell(std::make_unique<RecordingShell>(opened));
+        form->Progress1->installEventFilter(&paintCounter);
+    }
+
+    void ShowActive()
+    {
+        form->Show();
+        ProcessEvents();
+        ASSERT_TRUE(form->isActiveWindow());
+    }
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
+    {
+        SendKey(QApplication::focusWidget(), key, modifiers, text);
+    }
+    std::vector<QByteArray> Entries() const
+    {
+        std::vector<QByteArray> names;
+        for (int index = 0; index < form->Filelistbox1->Count(); ++index)
+            names.push_back(form->Filelistbox1->ItemName(index));
+        return names;
+    }
+    int IndexOf(const QByteArray& name) const
+    {
+        const std::vector<QByteArray> names = Entries();
+        return int(std::find(names.begin(), names.end(), name) - names.begin());
+    }
+    // A click on the entry's row: it becomes the current entry and the only selected one.
+    void ClickEntry(const QByteArray& name)
+    {
+        const TRect row = form->Filelistbox1->ItemRect(IndexOf(name));
+        SendClick(form->Filelistbox1->viewport(), QPoint(row.Left + 4, row.Top + 4));
+    }
+    void Select(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            form->Filelistbox1->SetSelected(IndexOf(name), true);
+    }
+
+    QByteArray directory;
+    ObservedFiles files;
+    PaintCounter paintCounter{files.GaugePaints};
+    TApplication application{"/usr/bin/vivivodod"};
+    std::vector<TErrorReport> reports;
+    std::vector<QString> opened;
+    TForm1* form = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainWindow, WindowAsLaidOut)
+{
+    EXPECT_EQ(form->Caption(), "Vivivodod");
+    EXPECT_EQ(QRect(form->Left(), form->Top(), form->Width(), form->Height()), QRect(200, 108, 515, 410));
+    EXPECT_EQ(form->BorderIcons(), TBorderIcons(biSystemMenu | biMinimize));
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(form->Color(), clBtnFace);
+    EXPECT_EQ(form->Font().Height, -11);
+    EXPECT_EQ(form->Font().Name, "MS Sans Serif");
+    EXPECT_FALSE(form->windowIcon().isNull()) << "the program icon";
+}
+
+TEST_F(MainWindow, ControlsAtTheirPlacesInCreationAndTabOrder)
+{
+    const struct {
+        const char* name;
+        QWidget* control;
+        QRect bounds;
+        int tabOrder;
+    } layout[] = {
+        {"Bevel1", form->Bevel1, {9, 5, 490, 337}, -1},
+        {"DirectoryListBox1", form->DirectoryListBox1, {16, 56, 193, 273}, 6},
+        {"DriveComboBox1", form->DriveComboBox1, {16, 32, 169, 19}, 0},
+        {"deletebutton", form->deletebutton, {216, 10, 70, 39}, 1},
+        {"Filelistbox1", form->Filelistbox1, {216, 56, 276, 273}, 5},
+        {"viewbutton", form->viewbutton, {285, 10, 70, 39}, 2},
+        {"BitBtn1", form->BitBtn1, {216, 352, 75, 25}, 7},
+        {"Progress1", form->Progress1, {16, 8, 169, 22}, 8},
+        {"selectallbutton", form->selectallbutton, {354, 10, 70, 39}, 3},
+        {"exitbutton", form->exitbutton, {423, 10, 70, 39}, 4},
+    };
+    std::vector<QWidget*> creation;
+    for (const auto& row : layout) {
+        EXPECT_EQ(row.control->geometry(), row.bounds) << row.name;
+        EXPECT_EQ(TabOrder(row.control), row.tabOrder) << row.name;
+        creation.push_back(row.control);
+    }
+    EXPECT_EQ(ControlsInCreationOrder(form), creation);
+    // Nothing is scaled at 96 pixels per inch, and the layout fits without scroll bars.
+    EXPECT_FALSE(form->HorzScrollBar()->isVisible());
+    EXPECT_FALSE(form->VertScrollBar()->isVisible());
+}
+
+TEST_F(MainWindow, StoredPropertiesOfTheControls)
+{
+    const struct {
+        TBitBtn* button;
+        const char* caption;
+        int spacing;
+        int numGlyphs;
+    } buttons[] = {
+        {form->deletebutton, "&Delete", 1, 1}, {form->viewbutton, "&View", 4, 1}, {form->BitBtn1, "&About", 4, 2},
+        {form->selectallbutton, "&All", 4, 1}, {form->exitbutton, "E&xit", 4, 1},
+    };
+    for (const auto& row : buttons) {
+        EXPECT_EQ(row.button->Caption(), row.caption);
+        EXPECT_EQ(row.button->Spacing(), row.spacing) << row.caption;
+        EXPECT_EQ(row.button->NumGlyphs(), row.numGlyphs) << row.caption;
+        EXPECT_EQ(row.button->Margin(), -1) << row.caption;
+        EXPECT_EQ(row.button->Kind(), bkCustom) << row.caption;
+        EXPECT_FALSE(row.button->Glyph().isNull()) << row.caption;
+    }
+    EXPECT_EQ(form->Bevel1->Shape(), bsFrame);
+    EXPECT_EQ(form->Bevel1->Style(), bsLowered);
+    EXPECT_EQ(form->DirectoryListBox1->ItemHeight(), 16);
+    EXPECT_EQ(form->Filelistbox1->ItemHeight(), 13);
+    EXPECT_TRUE(form->Filelistbox1->MultiSelect());
+    EXPECT_EQ(form->Progress1->Position(), 0);
+    EXPECT_EQ(form->Progress1->Min(), 0);
+    EXPECT_EQ(form->Progress1->Max(), 100);
+    EXPECT_FALSE(form->Progress1->ParentColor());
+}
+
+TEST_F(MainWindow, ListsLinkedAndStartingInTheCurrentDirectory)
+{
+    EXPECT_EQ(form->DriveComboBox1->DirList(), form->DirectoryListBox1);
+    EXPECT_EQ(form->DirectoryListBox1->FileList(), form->Filelistbox1);
+    EXPECT_EQ(form->DirectoryListBox1->DirectoryName(), directory);
+    EXPECT_EQ(form->Filelistbox1->DirectoryName(), directory);
+    // Read at creation, before the window is ever shown.
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Entries(), (std::vector<QByteArray>{"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST_F(MainWindow, FirstFocusInTheDriveSelectorThenTabOrder)
+{
+    ShowActive();
+    EXPECT_EQ(QApplication::focusWidget(), form->DriveComboBox1);
+    const std::vector<QWidget*> round = {form->deletebutton, form->viewbutton,   form->selectallbutton,
+                                         form->exitbutton,   form->Filelistbox1, form->DirectoryListBox1,
+                                         form->BitBtn1,      form->Progress1,    form->DriveComboBox1};
+    for (QWidget* expected : round) {
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << expected->metaObject()->className();
+    }
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->Progress1);
+}
+
+TEST_F(MainWindow, AcceleratorsReachTheButtonsInCreationOrder)
+{
+    ShowActive();
+    // Which button a key reaches; the commands themselves are tested by their effects.
+    std::vector<std::string> clicks;
+    const std::pair<TBitBtn*, const char*> buttons[] = {
+        {form->deletebutton, "deletebutton"},       {form->viewbutton, "viewbutton"}, {form->BitBtn1, "BitBtn1"},
+        {form->selectallbutton, "selectallbutton"}, {form->exitbutton, "exitbutton"},
+    };
+    for (const auto& [button, name] : buttons)
+        button->SetOnClick([&clicks, name = name](QObject*) { clicks.push_back(name); });
+
+    const struct {
+        const char* name;
+        QWidget* focus;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* clicked;
+    } cases[] = {
+        {"Alt+A is About, created before All", form->DriveComboBox1, Qt::Key_A, Qt::AltModifier, "BitBtn1"},
+        {"Alt+D", form->DriveComboBox1, Qt::Key_D, Qt::AltModifier, "deletebutton"},
+        {"Alt+V from the file list", form->Filelistbox1, Qt::Key_V, Qt::AltModifier, "viewbutton"},
+        {"Alt+X from the directory list", form->DirectoryListBox1, Qt::Key_X, Qt::AltModifier, "exitbutton"},
+        {"plain A on a button", form->viewbutton, Qt::Key_A, Qt::NoModifier, "BitBtn1"},
+        {"plain X on a button", form->deletebutton, Qt::Key_X, Qt::NoModifier, "exitbutton"},
+        {"plain V on the gauge", form->Progress1, Qt::Key_V, Qt::NoModifier, "viewbutton"},
+        {"plain D in the file list is typed", form->Filelistbox1, Qt::Key_D, Qt::NoModifier, nullptr},
+        {"Enter clicks the focused button", form->selectallbutton, Qt::Key_Return, Qt::NoModifier, "selectallbutton"},
+        {"Escape does nothing", form->deletebutton, Qt::Key_Escape, Qt::NoModifier, nullptr},
+    };
+    for (const auto& c : cases) {
+        clicks.clear();
+        c.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus) << c.name;
+        const bool letter = c.key >= Qt::Key_A && c.key <= Qt::Key_Z && c.modifiers == Qt::NoModifier;
+        Press(c.key, c.modifiers, letter ? QString(QChar(c.key).toLower()) : QString());
+        EXPECT_EQ(clicks, c.clicked ? std::vector<std::string>{c.clicked} : std::vector<std::string>{}) << c.name;
+    }
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindow, ArrowKeysMoveBetweenTheButtons)
+{
+    ShowActive();
+    form->viewbutton->setFocus();
+    Press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), form->selectallbutton);
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), form->deletebutton);
+}
+
+TEST_F(MainWindow, ViewHandsTheCurrentSelectedEntryToTheShell)
+{
+    ShowActive();
+    SendClick(form->viewbutton);
+    EXPECT_TRUE(opened.empty()) << "no current entry";
+
+    ClickEntry("b.txt");
+    SendClick(form->viewbutton);
+    form->Filelistbox1->SetSelected(IndexOf("b.txt"), false);
+    SendClick(form->viewbutton);
+    // After All, only the current entry is opened.
+    SendClick(form->selectallbutton);
+    SendClick(form->viewbutton);
+    EXPECT_EQ(opened,
+              (std::vector<QString>{QFile::decodeName(directory) + "/b.txt", QFile::decodeName(directory) + "/b.txt"}));
+
+    opened.clear();
+    form->DirectoryListBox1->SetDirectory(QByteArray("sub"));
+    ClickEntry("inner.txt");
+    SendKey(form, Qt::Key_V, Qt::AltModifier);
+    EXPECT_EQ(opened, (std::vector<QString>{QFile::decodeName(directory) + "/sub/inner.txt"}));
+}
+
+TEST_F(MainWindow, ViewInTheRootPutsInNoSecondSlash)
+{
+    ShowActive();
+    form->DirectoryListBox1->SetDirectory(QByteArray("/"));
+    ASSERT_EQ(form->Filelistbox1->DirectoryName(), "/");
+    if (form->Filelistbox1->Count() == 0)
+        GTEST_SKIP() << "no plain file in / to open";
+    form->Filelistbox1->SetItemIndex(0);
+    form->Filelistbox1->SetSelected(0, true);
+    SendClick(form->viewbutton);
+    EXPECT_EQ(opened, (std::vector<QString>{"/" + QFile::decodeName(form->Filelistbox1->ItemName(0))}));
+}
+
+TEST_F(MainWindow, AllSelectsEveryEntryAndKeepsTheCurrentOne)
+{
+    ShowActive();
+    ClickEntry("b.txt");
+    SendClick(form->selectallbutton);
+    EXPECT_EQ(form->Filelistbox1->SelCount(), 3);
+    EXPECT_EQ(form->Filelistbox1->ItemIndex(), IndexOf("b.txt"));
+
+    form->DirectoryListBox1->SetDirectory(QByteArray("sub/empty"));
+    ASSERT_EQ(form->Filelistbox1->Count(), 0);
+    SendClick(form->selectallbutton);
+    EXPECT_EQ(form->Filelistbox1->SelCount(), 0);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(MainWindow, DeleteWipesTheSelectedFilesUnderTheBusyCursor)
+{
+    ShowActive();
+    Select({"a.txt", "c.txt"});
+    form->deletebutton->setFocus();
+    Press(Qt::Key_D, Qt::AltModifier);
+
+    ASSERT_EQ(files.Steps.size(), 4u);
+    const struct {
+        const char* operation;
+        const char* name;
+        int position;
+    } expected[] = {{"open", "a.txt", 0}, {"delete", "a.txt", 50}, {"open", "c.txt", 50}, {"delete", "c.txt", 100}};
+    for (size_t i = 0; i < files.Steps.size(); ++i) {
+        const ObservedFiles::TStep& step = files.Steps[i];
+        EXPECT_EQ(step.Operation, expected[i].operation) << i;
+        EXPECT_EQ(step.Name, expected[i].name) << i;
+        EXPECT_EQ(step.Cursor, crHourGlass) << i;
+        EXPECT_FALSE(step.Enabled) << i;
+        EXPECT_EQ(step.Position, expected[i].position) << i;
+    }
+    // The gauge has painted its new position before each file is deleted.
+    EXPECT_GT(files.Steps[1].Paints, files.Steps[0].Paints);
+    EXPECT_GT(files.Steps[3].Paints, files.Steps[2].Paints);
+
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form->Enabled());
+    EXPECT_EQ(form->Progress1->Position(), 0);
+    EXPECT_EQ(Entries(), std::vector<QByteArray>{"b.txt"});
+    EXPECT_EQ(form->Filelistbox1->SelCount(), 0);
+    EXPECT_FALSE(Exists("a.txt"));
+    EXPECT_EQ(ReadWhole("b.txt"), "contents of b.txt");
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(MainWindow, FailingDeleteIsReportedAndLeavesTheWindowIdle)
+{
+    ShowActive();
+    SendClick(form->selectallbutton);
+    ASSERT_TRUE(QFile::remove("b.txt"));
+    SendClick(form->deletebutton);
+
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].Text, "File not found.");
+    EXPECT_EQ(reports[0].Title, "vivivodod");
+    EXPECT_FALSE(Exists("a.txt"));
+    EXPECT_EQ(ReadWhole("c.txt"), "contents of c.txt") << "no file after the failing one is touched";
+    EXPECT_EQ(Entries(), std::vector<QByteArray>{"c.txt"});
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(form->Progress1->Position(), 0);
+    EXPECT_TRUE(form->Enabled());
+    // Idle: the window takes input again.
+    SendClick(form->selectallbutton);
+    EXPECT_EQ(form->Filelistbox1->SelCount(), 1);
+}
+
+TEST_F(MainWindow, DeleteResolvesNamesInTheListedDirectory)
+{
+    // A change of directory that failed part-way can leave another directory
+    // current; a same-named file there must not be the one wiped.
+    ShowActive();
+    WriteWhole("sub/a.txt", "elsewhere");
+    Select({"a.txt"});
+    ChangeDirectory("sub");
+    SendClick(form->deletebutton);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(Exists(directory + "/a.txt"));
+    EXPECT_EQ(ReadWhole(directory + "/sub/a.txt"), "elsewhere");
+    EXPECT_EQ(CurrentDirectory(), directory);
+}
+
+TEST_F(MainWindow, VolumeThatCannotBeMadeCurrentKeepsTheLists)
+{
+    const QString root = QFile::decodeName(directory);
+    form->DriveComboBox1->SetVolumeSource([root] {
+        return std::vector<TVolume>{{root, "scratch"}, {root + "/gone", "gone"}};
+    });
+    ShowActive();
+    form->DirectoryListBox1->SetDirectory(QByteArray("sub"));
+    ASSERT_EQ(form->DriveComboBox1->Drive(), root);
+    form->DriveComboBox1->setFocus();
+    Press(Qt::Key_Down);
+
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].Text, "Invalid drive.");
+    EXPECT_EQ(reports[0].Title, "vivivodod");
+    EXPECT_EQ(form->DriveComboBox1->Drive(), root);
+    EXPECT_EQ(form->DriveComboBox1->currentData().toString(), root);
+    EXPECT_EQ(form->DirectoryListBox1->DirectoryName(), directory + "/sub");
+    EXPECT_EQ(form->Filelistbox1->DirectoryName(), directory + "/sub");
+    EXPECT_EQ(CurrentDirectory(), directory + "/sub");
+    EXPECT_EQ(Entries(), std::vector<QByteArray>{"inner.txt"});
+}
+
+TEST_F(MainWindow, SmallerThanItsLayoutScrollsWithoutMovingControls)
+{
+    ShowActive();
+    form->resize(300, 200);
+    ProcessEvents();
+    EXPECT_TRUE(form->HorzScrollBar()->isVisible());
+    EXPECT_TRUE(form->VertScrollBar()->isVisible());
+    EXPECT_EQ(form->Filelistbox1->geometry(), QRect(216, 56, 276, 273));
+    EXPECT_EQ(form->BitBtn1->geometry(), QRect(216, 352, 75, 25));
+}
+
+// Renders the window for a person to look at (main-window.png beside the test)
+// and checks that every button's picture and caption fit inside its face.
+TEST_F(MainWindow, RenderedButtonsShowWholeCaptions)
+{
+    ShowActive();
+    ClickEntry("b.txt");
+    const QImage shot = form->grab().toImage();
+    EXPECT_EQ(shot.size(), form->size());
+    shot.save(QCoreApplication::applicationDirPath() + "/main-window.png");
+
+    for (TBitBtn* button :
+         {form->deletebutton, form->viewbutton, form->selectallbutton, form->exitbutton, form->BitBtn1}) {
+        const TRect inner = button->InnerRect();
+        const TGlyphPlacement place = button->Placement();
+        const int captionWidth = QFontMetrics(button->font()).horizontalAdvance(DisplayCaption(button->Caption()).Text);
+        const int glyphWidth = button->Glyph().width() / button->NumGlyphs();
+        EXPECT_GE(place.Glyph.X, 0) << button->Caption().toStdString();
+        EXPECT_LE(place.Glyph.X + glyphWidth, place.Caption.X) << button->Caption().toStdString();
+        EXPECT_LE(place.Caption.X + captionWidth, inner.Width()) << button->Caption().toStdString();
+    }
+}
+
+namespace {
+
+class ProgramBlock : public ScratchDirectoryTest {};
+
+} // namespace
+
+TEST_F(ProgramBlock, ExitAndTheWindowsCloseEndTheLoopWithCodeZero)
+{
+    const struct {
+        const char* name;
+        void (*close)();
+    } ways[] = {
+        {"Alt+X",
+         [] {
+             SendKey(QApplication::focusWidget() ? QApplication::focusWidget() : Form1, Qt::Key_X, Qt::AltModifier);
+         }},
+        {"the window's close", [] { Form1->close(); }},
+    };
+    for (const auto& way : ways) {
+        TApplication application("/usr/bin/vivivodod");
+        application.CreateForm(Form1);
+        ASSERT_EQ(application.MainForm(), Form1);
+        QTimer::singleShot(0, way.close);
+        // Should the way fail, this ends the loop so that the test does.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(5000);
+        EXPECT_EQ(application.Run(), 0) << way.name;
+        EXPECT_TRUE(application.Terminated()) << way.name;
+        EXPECT_EQ(Form1, nullptr) << way.name;
+        EXPECT_TRUE(application.Forms().empty()) << way.name;
+    }
+}
+
+TEST_F(ProgramBlock, StartUpStepsMakeTheApplicationAndTheMainWindow)
+{
+    int argc = 1;
+    char name[] = "vivivodod";
+    char* argv[] = {name, nullptr};
+    InitializePlatform(argc, argv);
+    ASSERT_NE(Application, nullptr);
+    EXPECT_EQ(Application->Title(), TitleFromFileName(QCoreApplication::applicationFilePath()));
+    EXPECT_FALSE(Application->Icon().isNull());
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "vivivodod");
+
+    CreateForms();
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_EQ(Application->MainForm(), Form1);
+    EXPECT_EQ(Form1->Filelistbox1->DirectoryName(), CurrentDirectory());
+
+    FinalizePlatform();
+    EXPECT_EQ(Application, nullptr);
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_NE(QCoreApplication::instance(), nullptr) << "a QApplication made elsewhere stays";
+}
