@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ const QRect kFileList{216, 56, 276, 273};
 constexpr int kListFrame = 2;
 constexpr int kItemHeight = 13;
 const QPoint kDeleteButton{216 + 35, 10 + 19};
+const QPoint kAllButton{354 + 35, 10 + 19};
+// The gauge, and the colour of its blocks.
+const QRect kGauge{16, 8, 169, 22};
+const QRgb kBlockColour = qRgb(0, 0, 128);
 
 QRect RowRect(int row)
 {
@@ -55,6 +60,15 @@ QRgb RowBackground(const QImage& image, int row)
         if (it->second > most->second)
             most = it;
     return most->first;
+}
+
+// How many pixels of the gauge's middle line are block-coloured.
+int GaugeFill(const QImage& image)
+{
+    int filled = 0;
+    for (int x = kGauge.left(); x <= kGauge.right(); ++x)
+        filled += image.pixel(x, kGauge.center().y()) == kBlockColour;
+    return filled;
 }
 
 bool RowIsBlank(const QImage& image, int row)
@@ -221,6 +235,45 @@ TEST_F(EndToEnd, ClickShiftClickAndCtrlClickChooseTheFilesTheDeleteButtonWipes)
 
     ASSERT_TRUE(FUser->Click(kDeleteButton)) << FUser->Diagnostics().toStdString();
     ExpectWiped();
+}
+
+TEST_F(EndToEnd, AllSelectsEveryFileAndTheGaugeAdvancesOnScreenWhileTheWipeHoldsTheLoop)
+{
+    // Big enough that the wipe, in 100-byte writes, outlasts several
+    // screenshots.
+    std::vector<TFile> files;
+    for (char name = 'a'; name < 'a' + 10; ++name)
+        files.push_back({std::string("big-") + name, 3u << 20, true});
+    MakeFiles(files);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(FUser->Click(RowPoint(0)));
+    ASSERT_TRUE(FUser->Click(kAllButton));
+    ExpectList(std::string(files.size(), 's'), "selected");
+
+    ASSERT_TRUE(FUser->Click(kDeleteButton));
+    std::set<int> fills;
+    const bool gone = WaitUntil(
+        [&] {
+            const bool done = !Exists(Listed(files.back().Name));
+            const QImage shot = FUser->Screenshot();
+            if (!shot.isNull() && !done) {
+                const int fill = GaugeFill(shot);
+                if (fill > 0)
+                    fills.insert(fill);
+            }
+            return done;
+        },
+        std::chrono::seconds(120));
+    ASSERT_TRUE(gone) << FUser->Diagnostics().toStdString();
+    // Of the fills seen, only the largest can be the full gauge of the last
+    // file: three mean at least two steps on the way.
+    std::string seen;
+    for (int fill : fills)
+        seen += std::to_string(fill) + " ";
+    EXPECT_GE(fills.size(), 3u) << "the gauge was not seen advancing during the wipe; fills seen: " << seen;
+    RecordProperty("gauge_fills_seen", seen);
+    ExpectWiped();
+    EXPECT_EQ(GaugeFill(FUser->Screenshot()), 0) << "the gauge did not go back to 0";
 }
 
 TEST_F(EndToEnd, ShiftArrowsExtendTheSelectionAndAltDWipesIt)
