@@ -2,9 +2,9 @@
 // keyboard as a user drives it; what happened is checked on the disk.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <set>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,7 @@
 
 namespace {
 
-// Where the main window puts its file list and the Delete button, in client
+// Where the main window puts its file list, buttons and gauge, in client
 // coordinates; the X window of the main form is its client area here, as no
 // window manager adds a frame.
 const QRect kFileList{216, 56, 276, 273};
@@ -31,9 +31,8 @@ constexpr int kListFrame = 2;
 constexpr int kItemHeight = 13;
 const QPoint kDeleteButton{216 + 35, 10 + 19};
 const QPoint kAllButton{354 + 35, 10 + 19};
-// The gauge, and the colour of its blocks.
 const QRect kGauge{16, 8, 169, 22};
-const QRgb kBlockColour = qRgb(0, 0, 128);
+const QRgb kBlockColour = qRgb(0, 0, 128); // navy, the gauge's default
 
 QRect RowRect(int row)
 {
