@@ -10,6 +10,7 @@
 // platform instead. Each process is this executable again, in a child mode.
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -121,7 +122,7 @@ int RunMinimalWindow(int argc, char** argv, bool withText)
 struct TSample {
     double Application = 0;
     double Shown = 0;
-    double Milliseconds = 0;
+    double Painted = 0;
     double MaxRssMiB = 0;
 };
 
@@ -175,7 +176,7 @@ bool RunChild(const std::string& self, const char* mode, const std::vector<std::
     }
     sample.Application = double(milestones.Application - started) / 1e6;
     sample.Shown = double(milestones.Shown - started) / 1e6;
-    sample.Milliseconds = double(milestones.Painted - started) / 1e6;
+    sample.Painted = double(milestones.Painted - started) / 1e6;
     sample.MaxRssMiB = double(usage.ru_maxrss) / 1024.0;
     return true;
 }
@@ -251,7 +252,7 @@ int RunBenchmark(int runs, bool offscreen)
     std::vector<double> medianTimes;
     std::vector<double> medianRss;
     for (const TCase& each : cases) {
-        const std::vector<double> times = Field(each.Samples, &TSample::Milliseconds);
+        const std::vector<double> times = Field(each.Samples, &TSample::Painted);
         medianTimes.push_back(Median(times));
         medianRss.push_back(Median(Field(each.Samples, &TSample::MaxRssMiB)));
         std::printf("%-26s %12.1f %10.1f %10.1f %14.1f   %.1f, %.1f\n", each.Label, medianTimes.back(),
