@@ -1,5 +1,6 @@
 #include "app/Project1.h"
 
+#include <exception>
 #include <memory>
 
 #include <QApplication>
@@ -55,8 +56,16 @@ void FinalizePlatform()
 int RunProject1(int argc, char** argv)
 {
     InitializePlatform(argc, argv);
-    CreateForms();
-    const int exitCode = Application->Run();
+    int exitCode = 0;
+    try {
+        CreateForms();
+        exitCode = Application->Run();
+    } catch (const std::exception& failure) {
+        // Without its main window (started in a directory that has gone, say)
+        // the program has nothing to run: it reports why and ends.
+        Application->ShowException(failure);
+        exitCode = 1;
+    }
     FinalizePlatform();
     return exitCode;
 }

@@ -16,4 +16,6 @@ void CreateForms();
 // QApplication if InitializePlatform created it.
 void FinalizePlatform();
 
+// Exit code 0 once the main window has closed; 1, after the standard error
+// report, when the windows cannot be created.
 int RunProject1(int argc, char** argv);

@@ -13,6 +13,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -554,4 +556,28 @@ TEST_F(ProgramBlock, StartUpStepsMakeTheApplicationAndTheMainWindow)
     EXPECT_EQ(Application, nullptr);
     EXPECT_EQ(Form1, nullptr);
     EXPECT_NE(QCoreApplication::instance(), nullptr) << "a QApplication made elsewhere stays";
+}
+
+TEST_F(ProgramBlock, StartedInADirectoryThatHasGoneReportsAndEnds)
+{
+    ASSERT_TRUE(QDir().mkdir("gone"));
+    ChangeDirectory("gone");
+    ASSERT_TRUE(QDir(ScratchPath()).rmdir("gone"));
+    QString text;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            title = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    int argc = 1;
+    char name[] = "vivivodod";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(RunProject1(argc, argv), 1);
+    EXPECT_EQ(text, "File not found.");
+    EXPECT_EQ(title, TitleFromFileName(QCoreApplication::applicationFilePath()));
+    EXPECT_EQ(Application, nullptr);
+    EXPECT_EQ(Form1, nullptr);
 }
