@@ -1,0 +1,155 @@
+#include "DesktopUser.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+constexpr int kPollMilliseconds = 20;
+
+} // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    for (;;) {
+        if (condition())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kPollMilliseconds);
+    }
+}
+
+DesktopUser::DesktopUser(QString display) : FDisplay(std::move(display)) {}
+
+DesktopUser::~DesktopUser()
+{
+    if (FProgram.state() != QProcess::NotRunning) {
+        FProgram.kill();
+        FProgram.waitForFinished(5000);
+    }
+}
+
+bool DesktopUser::Start(const QString& program, const QString& workingDirectory)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), FDisplay);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    FProgram.setProcessEnvironment(environment);
+    FProgram.setWorkingDirectory(workingDirectory);
+    FProgram.setProgram(program);
+    FProgram.setProcessChannelMode(QProcess::MergedChannels);
+    FProgram.start();
+    if (!FProgram.waitForStarted(10000)) {
+        FLastError = QStringLiteral("cannot start %1: %2").arg(program, FProgram.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool DesktopUser::WaitForWindow(std::chrono::milliseconds timeout)
+{
+    const QString pid = QString::number(FProgram.processId());
+    const bool mapped = WaitUntil(
+        [&] {
+            QString found;
+            if (HasEnded())
+                return true;
+            if (!Tool(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid},
+                      &found))
+                return false;
+            FWindow = found.section(QLatin1Char('\n'), 0, 0).trimmed();
+            return !FWindow.isEmpty();
+        },
+        timeout);
+    if (HasEnded()) {
+        FLastError =
+            QStringLiteral("the program ended before it showed a window, exit code %1").arg(FProgram.exitCode());
+        return false;
+    }
+    if (!mapped) {
+        FLastError = QStringLiteral("no window of the program was mapped");
+        return false;
+    }
+    // No window manager runs here to hand out the focus on mapping.
+    return Tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), FWindow}) && WaitUntil([&] {
+               QString focused;
+               return Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, &focused) &&
+                      focused.trimmed() == FWindow;
+           });
+}
+
+bool DesktopUser::Click(QPoint point, const QString& modifier)
+{
+    QStringList arguments{QStringLiteral("mousemove"), QStringLiteral("--window"), FWindow, QString::number(point.x()),
+                          QString::number(point.y())};
+    if (!modifier.isEmpty())
+        arguments << QStringLiteral("keydown") << modifier;
+    arguments << QStringLiteral("click") << QStringLiteral("1");
+    if (!modifier.isEmpty())
+        arguments << QStringLiteral("keyup") << modifier;
+    return Tool(QStringLiteral("xdotool"), arguments);
+}
+
+bool DesktopUser::Press(const QStringList& keys)
+{
+    return Tool(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
+}
+
+QImage DesktopUser::Screenshot(const QString& path)
+{
+    QTemporaryDir scratch;
+    const QString target = path.isEmpty() ? scratch.filePath(QStringLiteral("window.png")) : path;
+    if (!Tool(QStringLiteral("import"), {QStringLiteral("-window"), FWindow, QStringLiteral("png:") + target}))
+        return {};
+    QImage image(target);
+    if (image.isNull())
+        FLastError = QStringLiteral("the screenshot %1 cannot be read").arg(target);
+    return image;
+}
+
+bool DesktopUser::WaitForExit(int& exitCode, std::chrono::milliseconds timeout)
+{
+    if (!FProgram.waitForFinished(int(timeout.count())) && FProgram.state() != QProcess::NotRunning) {
+        FLastError = QStringLiteral("the program did not end");
+        return false;
+    }
+    exitCode = FProgram.exitStatus() == QProcess::NormalExit ? FProgram.exitCode() : -1;
+    return true;
+}
+
+QString DesktopUser::Diagnostics()
+{
+    FProgramOutput += FProgram.readAll();
+    return FLastError + QStringLiteral("\nthe program's output:\n") + QString::fromLocal8Bit(FProgramOutput);
+}
+
+bool DesktopUser::HasEnded()
+{
+    // Without an event loop here, QProcess learns of the child's end only in a wait.
+    return FProgram.state() == QProcess::NotRunning || FProgram.waitForFinished(0);
+}
+
+bool DesktopUser::Tool(const QString& program, const QStringList& arguments, QString* output)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), FDisplay);
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        FLastError = QStringLiteral("%1 %2 failed: %3 %4")
+                         .arg(program, arguments.join(QLatin1Char(' ')), tool.errorString(),
+                              QString::fromLocal8Bit(tool.readAllStandardError()));
+        return false;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    return true;
+}

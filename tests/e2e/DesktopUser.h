@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Asks the condition again every few milliseconds until it holds or the time
+// is up; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// One program on an X display, driven as a user drives it: real pointer and
+// key events through the server (xdotool, XTEST), pictures of its window
+// (ImageMagick's import). The program is ended when the object goes.
+class DesktopUser {
+public:
+    explicit DesktopUser(QString display);
+    DesktopUser(const DesktopUser&) = delete;
+    DesktopUser& operator=(const DesktopUser&) = delete;
+    ~DesktopUser();
+
+    // Starts the program in the directory, on the display, with Qt's X11
+    // platform whatever this process uses.
+    bool Start(const QString& program, const QString& workingDirectory);
+    // Waits for the program's top-level window to be mapped and gives it the
+    // keyboard focus.
+    bool WaitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    const QString& WindowId() const { return FWindow; }
+
+    // A left click at a point of the window's client area, with a modifier
+    // key ("ctrl", "shift") held down when one is given.
+    bool Click(QPoint point, const QString& modifier = {});
+    // Key strokes, named as xdotool names them ("alt+d", "shift+Down").
+    bool Press(const QStringList& keys);
+    // The window as it is on the screen now; a null image when it cannot be
+    // taken. Kept at path too when one is given.
+    QImage Screenshot(const QString& path = {});
+
+    // True when the program ended within the time; its exit code then, or -1
+    // when it crashed.
+    bool WaitForExit(int& exitCode, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    // What went wrong last, with everything the program has written so far.
+    QString Diagnostics();
+
+private:
+    bool HasEnded();
+    bool Tool(const QString& program, const QStringList& arguments, QString* output = nullptr);
+
+    QString FDisplay;
+    QProcess FProgram;
+    QString FWindow;
+    QString FLastError;
+    QByteArray FProgramOutput;
+};

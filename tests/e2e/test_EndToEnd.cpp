@@ -1,0 +1,306 @@
+// The real program on a private X server, driven with the pointer and the
+// keyboard as a user drives it; what happened is checked on the disk.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QRect>
+#include <QTemporaryDir>
+
+#include "DesktopUser.h"
+#include "XvfbSession.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+// Where the main window puts its file list, buttons and gauge, in client
+// coordinates; the X window of the main form is its client area here, as no
+// window manager adds a frame.
+const QRect kFileList{216, 56, 276, 273};
+constexpr int kListFrame = 2;
+constexpr int kItemHeight = 13;
+const QPoint kDeleteButton{216 + 35, 10 + 19};
+const QPoint kAllButton{354 + 35, 10 + 19};
+const QRect kGauge{16, 8, 169, 22};
+const QRgb kBlockColour = qRgb(0, 0, 128); // navy, the gauge's default
+
+QRect RowRect(int row)
+{
+    return QRect(kFileList.left() + kListFrame, kFileList.top() + kListFrame + row * kItemHeight,
+                 kFileList.width() - 2 * kListFrame, kItemHeight);
+}
+
+QPoint RowPoint(int row)
+{
+    return QPoint(RowRect(row).left() + 30, RowRect(row).center().y());
+}
+
+// The colour most pixels of a row have, away from its edges (the focus mark)
+// and with the text a minority: the row's background.
+QRgb RowBackground(const QImage& image, int row)
+{
+    const QRect strip = RowRect(row).adjusted(3, 3, -3, -3);
+    std::map<QRgb, int> counts;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    auto most = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it->second > most->second)
+            most = it;
+    return most->first;
+}
+
+// How many pixels of the gauge's middle line are block-coloured.
+int GaugeFill(const QImage& image)
+{
+    int filled = 0;
+    for (int x = kGauge.left(); x <= kGauge.right(); ++x)
+        filled += image.pixel(x, kGauge.center().y()) == kBlockColour;
+    return filled;
+}
+
+bool RowIsBlank(const QImage& image, int row)
+{
+    const QRect strip = RowRect(row).adjusted(1, 1, -1, -1);
+    const QRgb first = image.pixel(strip.topLeft());
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+// One character per listed row: 's' selected, '.' not selected, and the rows
+// after the last entry must be blank, in the colour of an unselected row.
+bool ListShows(const QImage& image, const std::string& rows)
+{
+    if (image.isNull())
+        return false;
+    const int blankRow = int(rows.size());
+    if (!RowIsBlank(image, blankRow))
+        return false;
+    const QRgb window = RowBackground(image, blankRow);
+    for (int row = 0; row < blankRow; ++row) {
+        if (RowIsBlank(image, row))
+            return false;
+        if ((RowBackground(image, row) != window) != (rows[size_t(row)] == 's'))
+            return false;
+    }
+    return true;
+}
+
+// Differs from file to file and is never "X", so a wiped byte cannot pass
+// for an original one.
+std::string Content(const std::string& name, size_t size)
+{
+    const size_t seed = std::accumulate(name.begin(), name.end(), size_t(0));
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        content[i] = char((i * 7 + seed) % 251);
+        if (content[i] == 'X')
+            content[i] = 'Y';
+    }
+    return content;
+}
+
+struct TFile {
+    std::string Name;
+    size_t Size;
+    bool Wiped;
+};
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!FServer.Start())
+            GTEST_SKIP() << "no X server for the end-to-end tests: " << FServer.Error().toStdString();
+        ASSERT_TRUE(FBase.isValid());
+        ASSERT_TRUE(QDir(FBase.path()).mkdir(QStringLiteral("listed")));
+        ASSERT_TRUE(QDir(FBase.path()).mkdir(QStringLiteral("links")));
+        FUser = std::make_unique<DesktopUser>(FServer.Display());
+    }
+
+    QByteArray Listed(const std::string& name) const { return FBase.filePath("listed/").toLocal8Bit() + name.c_str(); }
+    QByteArray Link(const std::string& name) const { return FBase.filePath("links/").toLocal8Bit() + name.c_str(); }
+
+    // Each file also gets a second name outside the listed folder, through
+    // which its bytes stay readable after the program deleted the first.
+    void MakeFiles(const std::vector<TFile>& files)
+    {
+        FFiles = files;
+        for (size_t i = 0; i < files.size(); ++i) {
+            WriteWhole(Listed(files[i].Name), Content(files[i].Name, files[i].Size));
+            ASSERT_EQ(link(Listed(files[i].Name).constData(), Link(files[i].Name).constData()), 0) << files[i].Name;
+        }
+    }
+
+    void StartProgram()
+    {
+        ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), FBase.filePath(QStringLiteral("listed"))))
+            << FUser->Diagnostics().toStdString();
+        ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
+        ExpectList(std::string(FFiles.size(), '.'), "started");
+    }
+
+    // Waits until the file list shows the rows so; keeps the last picture as
+    // an artifact under the build folder.
+    void ExpectList(const std::string& rows, const std::string& stage)
+    {
+        const QString name = QString::fromStdString(
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + stage + ".png");
+        const QString path = QDir(QStringLiteral(VIVIVODOD_ARTIFACTS)).filePath(name);
+        QDir().mkpath(QStringLiteral(VIVIVODOD_ARTIFACTS));
+        QImage last;
+        const bool shown = WaitUntil([&] {
+            last = FUser->Screenshot(path);
+            return ListShows(last, rows);
+        });
+        EXPECT_TRUE(shown) << "the file list does not show \"" << rows << "\" (s: selected); see " << path.toStdString()
+                           << "\n"
+                           << FUser->Diagnostics().toStdString();
+    }
+
+    // The wiped files are gone, and their other name shows every byte "X" at
+    // the old length; the others are as they were.
+    void ExpectWiped()
+    {
+        const bool gone = WaitUntil([&] {
+            for (const TFile& file : FFiles)
+                if (file.Wiped && Exists(Listed(file.Name)))
+                    return false;
+            return true;
+        });
+        ASSERT_TRUE(gone) << FUser->Diagnostics().toStdString();
+        for (const TFile& file : FFiles) {
+            const std::string original = Content(file.Name, file.Size);
+            const std::string linked = ReadWhole(Link(file.Name));
+            if (file.Wiped) {
+                EXPECT_EQ(linked.size(), file.Size) << file.Name;
+                EXPECT_EQ(linked.find_first_not_of('X'), std::string::npos) << file.Name;
+            } else {
+                EXPECT_TRUE(Exists(Listed(file.Name))) << file.Name;
+                EXPECT_TRUE(linked == original) << file.Name << " changed";
+            }
+        }
+        std::string remaining(
+            size_t(std::count_if(FFiles.begin(), FFiles.end(), [](const TFile& f) { return !f.Wiped; })), '.');
+        ExpectList(remaining, "after-delete");
+    }
+
+    void ExpectExitCodeZero()
+    {
+        int exitCode = -1;
+        ASSERT_TRUE(FUser->WaitForExit(exitCode)) << FUser->Diagnostics().toStdString();
+        EXPECT_EQ(exitCode, 0) << FUser->Diagnostics().toStdString();
+    }
+
+    XvfbSession FServer;
+    QTemporaryDir FBase;
+    std::unique_ptr<DesktopUser> FUser;
+    std::vector<TFile> FFiles;
+};
+
+TEST_F(EndToEnd, ClickShiftClickAndCtrlClickChooseTheFilesTheDeleteButtonWipes)
+{
+    // Sizes around the 100-byte block, an empty file, and one of 1 MiB + 1;
+    // names with a space and with non-ASCII letters, as bare names resolve
+    // against the current directory.
+    MakeFiles({{"a-empty", 0, true},
+               {"b-kept", 10, false},
+               {"c with space", 100, true},
+               {"d-101", 101, true},
+               {"e-kept", 50, false},
+               {"f-größe", (1 << 20) + 1, true}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+    ASSERT_TRUE(FUser->Click(RowPoint(0)));
+    ASSERT_TRUE(FUser->Click(RowPoint(3), QStringLiteral("shift")));
+    ExpectList("ssss..", "range");
+    ASSERT_TRUE(FUser->Click(RowPoint(1), QStringLiteral("ctrl")));
+    ASSERT_TRUE(FUser->Click(RowPoint(5), QStringLiteral("ctrl")));
+    ExpectList("s.ss.s", "selected");
+
+    ASSERT_TRUE(FUser->Click(kDeleteButton)) << FUser->Diagnostics().toStdString();
+    ExpectWiped();
+}
+
+TEST_F(EndToEnd, AllSelectsEveryFileAndTheGaugeAdvancesOnScreenWhileTheWipeHoldsTheLoop)
+{
+    // Big enough that the wipe, in 100-byte writes, outlasts several
+    // screenshots.
+    std::vector<TFile> files;
+    for (char name = 'a'; name < 'a' + 10; ++name)
+        files.push_back({std::string("big-") + name, 3u << 20, true});
+    MakeFiles(files);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(FUser->Click(RowPoint(0)));
+    ASSERT_TRUE(FUser->Click(kAllButton));
+    ExpectList(std::string(files.size(), 's'), "selected");
+
+    ASSERT_TRUE(FUser->Click(kDeleteButton));
+    std::set<int> fills;
+    const bool gone = WaitUntil(
+        [&] {
+            const bool done = !Exists(Listed(files.back().Name));
+            const QImage shot = FUser->Screenshot();
+            if (!shot.isNull() && !done) {
+                const int fill = GaugeFill(shot);
+                if (fill > 0)
+                    fills.insert(fill);
+            }
+            return done;
+        },
+        std::chrono::seconds(120));
+    ASSERT_TRUE(gone) << FUser->Diagnostics().toStdString();
+    // Of the fills seen, only the largest can be the full gauge of the last
+    // file: three mean at least two steps on the way.
+    std::string seen;
+    for (int fill : fills)
+        seen += std::to_string(fill) + " ";
+    EXPECT_GE(fills.size(), 3u) << "the gauge was not seen advancing during the wipe; fills seen: " << seen;
+    RecordProperty("gauge_fills_seen", seen);
+    ExpectWiped();
+    EXPECT_EQ(GaugeFill(FUser->Screenshot()), 0) << "the gauge did not go back to 0";
+}
+
+TEST_F(EndToEnd, ShiftArrowsExtendTheSelectionAndAltDWipesIt)
+{
+    MakeFiles({{"four", 200, true}, {"one", 1, true}, {"three", 4096, true}, {"two", 99, false}, {"zz", 7, false}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+    ASSERT_TRUE(FUser->Click(RowPoint(0)));
+    ASSERT_TRUE(FUser->Press({QStringLiteral("shift+Down"), QStringLiteral("shift+Down")}));
+    ExpectList("sss..", "selected");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+d")}));
+    ExpectWiped();
+
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+}
+
+TEST_F(EndToEnd, AltXEndsTheProgramWithCodeZeroAndLeavesEveryFile)
+{
+    MakeFiles({{"kept", 300, false}, {"selected but kept", 20, false}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(FUser->Click(RowPoint(1)));
+    ExpectList(".s", "selected");
+
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+    for (const TFile& file : FFiles)
+        EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name;
+}
+
+} // namespace
