@@ -1,6 +1,8 @@
 #!/bin/sh
-# Sets up, builds and starts Vivivodod.
+# Sets up, builds and starts Vivivodod in the directory this was called from.
 set -eu
-cd "$(dirname "$0")/.."
-scripts/setup.sh
-exec build/app/vivivodod "$@"
+start_dir="$(pwd)"
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+"$repo/scripts/setup.sh"
+cd "$start_dir"
+exec "$repo/build/app/vivivodod" "$@"
