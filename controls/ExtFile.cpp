@@ -1,5 +1,7 @@
 #include "controls/ExtFile.h"
 
+#include <algorithm>
+
 #include "platform/DirectoryListing.h"
 
 namespace {
@@ -17,6 +19,26 @@ private:
     HDC FDevice;
     unsigned FPrevious;
 };
+
+// Today's date and time alone would make the columns too narrow on a short
+// day or hour ("1/5/97", "9:05:00 am"), and a file's longer text would run
+// into the column on its left. The formats have numbers only, so the widest
+// texts are those with two-digit month, day and hour: 28 December of the
+// current year, and 10 in the morning and in the evening for either marker
+// (22 is two digits on a 24-hour clock too).
+TDateTime WidestDate(TDateTime now)
+{
+    TDateTime date = ZeroDateTime;
+    TryEncodeDate(std::max(DecodeDate(now).Year, 1), 12, 28, date);
+    return date;
+}
+
+TDateTime WidestTime(int hour)
+{
+    TDateTime time = ZeroDateTime;
+    TryEncodeTime(hour, 58, 58, 0, time);
+    return time;
+}
 
 } // namespace
 
@@ -87,8 +109,12 @@ void TExtFileListBox::CalcColumnWidths()
     FNameWidth = std::int16_t(canvas.TextWidth(QStringLiteral("XXXXXXXX.XXX")));
     FSizeWidth =
         std::int16_t(canvas.TextWidth(FSeparator ? QStringLiteral("888,888,888") : QStringLiteral("888888888")));
-    FDateWidth = std::int16_t(canvas.TextWidth(DateToStr(FClock(), settings)));
-    FTimeWidth = std::int16_t(canvas.TextWidth(TimeToStr(FClock(), settings)));
+    const TDateTime now = FClock();
+    FDateWidth = std::int16_t(
+        std::max(canvas.TextWidth(DateToStr(now, settings)), canvas.TextWidth(DateToStr(WidestDate(now), settings))));
+    FTimeWidth = std::int16_t(
+        std::max({canvas.TextWidth(TimeToStr(now, settings)), canvas.TextWidth(TimeToStr(WidestTime(10), settings)),
+                  canvas.TextWidth(TimeToStr(WidestTime(22), settings))}));
 }
 
 std::int16_t TExtFileListBox::ColumnX(OffsetType kind, std::int16_t pos, std::int16_t x, std::int16_t width,

@@ -49,9 +49,11 @@ public:
     std::int16_t DateWidth() const { return FDateWidth; }
     std::int16_t TimeWidth() const { return FTimeWidth; }
 
-    // Measures the four samples in the canvas's current font: the name
+    // Measures the samples in the canvas's current font: the name
     // "XXXXXXXX.XXX", the size "888,888,888" (or "888888888" without the
-    // separator), and the current date's and time's texts.
+    // separator); the date column is the wider of the current date's text and
+    // 28 December's, the time column the widest of the current time's text
+    // and those of 10:58:58 and 22:58:58.
     void CalcColumnWidths();
     // The right edge of a column, in 16-bit arithmetic.
     static std::int16_t ColumnX(OffsetType kind, std::int16_t pos, std::int16_t x, std::int16_t width,

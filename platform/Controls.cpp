@@ -6,11 +6,32 @@
 #include <QBackingStore>
 #include <QEvent>
 #include <QPainter>
+#include <QPalette>
 
 #include "platform/ExceptionBoundary.h"
 #include "platform/ImageCanvas.h"
 
-TWinControl::TWinControl(QWidget* parent) : QWidget(parent)
+bool TColorOwner::StoreColor(QWidget& window, TColor color)
+{
+    if (color == FColor)
+        return false;
+    FColor = color;
+    for (QObject* child : window.children())
+        if (auto* control = dynamic_cast<TWinControl*>(child); control && control->FParentColor)
+            control->ChangeColor(color);
+    return true;
+}
+
+void TColorOwner::SetContainerColor(QWidget& window, TColor color)
+{
+    StoreColor(window, color);
+    QPalette colours = window.palette();
+    colours.setColor(QPalette::Window, ToQColor(color));
+    window.setPalette(colours);
+    window.update();
+}
+
+TWinControl::TWinControl(QWidget* parent) : QWidget(parent), TColorOwner(clWindow)
 {
     setFocusPolicy(Qt::NoFocus);
     JoinTabList();
@@ -51,7 +72,7 @@ TRect TWinControl::ClientRect() const
 
 void TWinControl::SetColor(TColor color)
 {
-    if (color == FColor)
+    if (color == Color())
         return;
     FParentColor = false;
     ChangeColor(color);
@@ -68,20 +89,15 @@ void TWinControl::SetParentColor(bool parentColor)
 // Stores a colour and hands it on to the children that follow this control's colour.
 void TWinControl::ChangeColor(TColor color)
 {
-    if (color == FColor)
-        return;
-    FColor = color;
-    Invalidate();
-    for (QObject* child : children())
-        if (auto* control = dynamic_cast<TWinControl*>(child); control && control->FParentColor)
-            control->ChangeColor(color);
+    if (StoreColor(*this, color))
+        Invalidate();
 }
 
 void TWinControl::ApplyParentColor()
 {
     if (!FParentColor)
         return;
-    if (const auto* parent = dynamic_cast<const TWinControl*>(parentWidget()))
+    if (const auto* parent = dynamic_cast<const TColorOwner*>(parentWidget()))
         ChangeColor(parent->Color());
 }
 

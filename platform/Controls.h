@@ -35,14 +35,38 @@ struct TCreateParams {
     unsigned ClassStyle = 0;
 };
 
+// A window with a Color of its own: a form, a panel or a windowed control.
+// The windowed controls on it whose ParentColor is True take this colour and
+// follow its changes.
+class TColorOwner {
+public:
+    virtual ~TColorOwner() = default;
+
+    TColor Color() const { return FColor; }
+
+protected:
+    explicit TColorOwner(TColor color) : FColor(color) {}
+
+    // Stores the colour and hands it on to the children of `window` that
+    // follow their parent's colour; false, doing nothing, when unchanged.
+    bool StoreColor(QWidget& window, TColor color);
+    // StoreColor for a container, which also puts the colour into its
+    // palette's background (where children other than windowed controls read
+    // it) and repaints, even when the colour is unchanged.
+    void SetContainerColor(QWidget& window, TColor color);
+
+private:
+    TColor FColor;
+};
+
 // A control with a window of its own, on a QWidget. The window exists only
 // from the moment the control is first shown: until then the setters only
 // store, repaint requests do nothing, and the creation parameters (border,
 // Tab stop, redraw on resize) take effect when the window is created.
 //
-// Usable as a child of any QWidget; when the parent is a TWinControl too, a
-// control with ParentColor takes the parent's colour and follows it.
-class TWinControl : public QWidget {
+// Usable as a child of any QWidget; when the parent has a colour of its own
+// (a TColorOwner), a control with ParentColor takes it and follows it.
+class TWinControl : public QWidget, public TColorOwner {
 public:
     explicit TWinControl(QWidget* parent = nullptr);
     ~TWinControl() override;
@@ -61,11 +85,10 @@ public:
     // border comes with the window; until then the client area is the whole control.
     TRect ClientRect() const;
 
-    TColor Color() const { return FColor; }
     // Nothing when unchanged; otherwise stores, clears ParentColor and repaints.
     void SetColor(TColor color);
     bool ParentColor() const { return FParentColor; }
-    // True takes the parent's colour while the parent is a TWinControl.
+    // True takes the parent's colour while the parent is a TColorOwner.
     void SetParentColor(bool parentColor);
 
     bool TabStop() const { return FTabStop; }
@@ -98,6 +121,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    friend class TColorOwner; // hands a new colour on to the controls that follow it
+
     static std::vector<TWinControl*> TabList(const QWidget* parent);
     static void ChainTabList(const std::vector<TWinControl*>& list);
     void JoinTabList();
@@ -108,7 +133,6 @@ private:
     void ApplyParentColor();
     void ChangeColor(TColor color);
 
-    TColor FColor = clWindow;
     bool FParentColor = true;
     bool FTabStop = false;
     int FTabKey = 0;

@@ -100,7 +100,8 @@ TForm* GetParentForm(const QWidget* control)
 }
 
 TForm::TForm()
-    : FHorzScrollBar(new QScrollBar(Qt::Horizontal, this)), FVertScrollBar(new QScrollBar(Qt::Vertical, this))
+    : TColorOwner(clBtnFace), FHorzScrollBar(new QScrollBar(Qt::Horizontal, this)),
+      FVertScrollBar(new QScrollBar(Qt::Vertical, this))
 {
     for (QScrollBar* bar : {FHorzScrollBar, FVertScrollBar}) {
         MarkAsWindowPart(bar);
@@ -110,7 +111,7 @@ TForm::TForm()
                 [this] { RunInBoundary([this] { ScrollTo(FHorzScrollBar->value(), FVertScrollBar->value()); }); });
     }
     SetFont(FFont);
-    SetColor(FColor);
+    SetColor(Color());
     UpdateWindowFlags();
     ApplyGeometry();
     qApp->installEventFilter(this);
@@ -214,15 +215,6 @@ void TForm::UpdateWindowFlags()
     // A change of window flags hides the window: the window is re-created.
     if (visible)
         show();
-}
-
-void TForm::SetColor(TColor color)
-{
-    FColor = color;
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, ToQColor(color));
-    setPalette(colours);
-    update();
 }
 
 void TForm::SetFont(const TFont& font)
@@ -539,7 +531,7 @@ void TForm::paintEvent(QPaintEvent*)
 {
     RunInBoundary([this] {
         QPainter painter(this);
-        painter.fillRect(rect(), ToQColor(FColor));
+        painter.fillRect(rect(), ToQColor(Color()));
     });
 }
 

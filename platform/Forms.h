@@ -34,7 +34,7 @@ enum TPosition { poDesigned, poScreenCenter };
 // The form handles the keyboard itself rather than through Qt's mnemonics:
 // Tab order, accelerators offered in creation order, arrow keys between
 // buttons, Enter for the focused or the default button, Escape ignored.
-class TForm : public QWidget {
+class TForm : public QWidget, public TColorOwner {
     Q_OBJECT
 
 public:
@@ -67,8 +67,7 @@ public:
     TPosition Position() const { return FPosition; }
     void SetPosition(TPosition position) { FPosition = position; }
 
-    TColor Color() const { return FColor; }
-    void SetColor(TColor color);
+    void SetColor(TColor color) { SetContainerColor(*this, color); }
     // The font of the window and of every control without a font of its own.
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& font);
@@ -151,7 +150,6 @@ private:
     TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
     TFormBorderStyle FBorderStyle = bsSizeable;
     TPosition FPosition = poDesigned;
-    TColor FColor = clBtnFace;
     TFont FFont;
     int FPixelsPerInch = 96;
     int FTextHeight = 0;

@@ -21,11 +21,11 @@ void DrawBevel(TCanvas& canvas, TRect& rect, TPanelBevel bevel, int width)
 
 } // namespace
 
-TPanel::TPanel(QWidget* parent) : QWidget(parent)
+TPanel::TPanel(QWidget* parent) : QWidget(parent), TColorOwner(clBtnFace)
 {
     MarkAsControlContainer(this);
     setFocusPolicy(Qt::NoFocus);
-    SetColor(FColor);
+    SetColor(Color());
 }
 
 void TPanel::SetBevelOuter(TPanelBevel bevel)
@@ -46,16 +46,6 @@ void TPanel::SetBevelWidth(int width)
     update();
 }
 
-void TPanel::SetColor(TColor color)
-{
-    FColor = color;
-    // Children that take their parent's colour read it from the palette.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, ToQColor(color));
-    setPalette(colours);
-    update();
-}
-
 void TPanel::SetCaption(const QString& caption)
 {
     FCaption = caption;
@@ -68,7 +58,7 @@ void TPanel::paintEvent(QPaintEvent*)
         QPainter painter(this);
         TCanvas canvas(&painter);
         TRect area{0, 0, width(), height()};
-        canvas.Brush().Color = FColor;
+        canvas.Brush().Color = Color();
         canvas.FillRect(area);
         DrawBevel(canvas, area, FBevelOuter, FBevelWidth);
         DrawBevel(canvas, area, FBevelInner, FBevelWidth);

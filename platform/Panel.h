@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "platform/Controls.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 
@@ -9,7 +10,7 @@ enum TPanelBevel { bvNone, bvLowered, bvRaised };
 
 // A container drawn as a face with an outer and an inner bevel. Its children
 // are placed relative to its whole area, over the bevels' inside.
-class TPanel : public QWidget {
+class TPanel : public QWidget, public TColorOwner {
 public:
     explicit TPanel(QWidget* parent = nullptr);
 
@@ -20,8 +21,7 @@ public:
     void SetBevelInner(TPanelBevel bevel);
     int BevelWidth() const { return FBevelWidth; }
     void SetBevelWidth(int width);
-    TColor Color() const { return FColor; }
-    void SetColor(TColor color);
+    void SetColor(TColor color) { SetContainerColor(*this, color); }
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& caption);
 
@@ -32,6 +32,5 @@ private:
     TPanelBevel FBevelOuter = bvRaised;
     TPanelBevel FBevelInner = bvNone;
     int FBevelWidth = 1;
-    TColor FColor = clBtnFace;
     QString FCaption;
 };

@@ -32,7 +32,8 @@ TDateTime At(int year, int month, int day, int hour, int minute, int second)
 }
 
 // The clock the tests draw by: the date text "1/5/97" and the time text
-// "2:07:09 pm", 36 and 60 pixels wide in the fixed-width measure.
+// "2:07:09 pm", 36 and 60 pixels wide in the fixed-width measure, narrower
+// than the columns' widest samples "12/28/97" (48) and "10:58:58 am" (66).
 TDateTime FixedNow()
 {
     return At(1997, 1, 5, 14, 7, 9);
@@ -97,6 +98,15 @@ void MakeFile(const QByteArray& path, std::int64_t size, TDateTime localTime)
     ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
 }
 
+// The row showing `text`, or -1.
+int IndexOf(const TFileListBox& list, const char* text)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.ItemText(i) == QLatin1String(text))
+            return i;
+    return -1;
+}
+
 // A folder of files with known sizes and times, listed by a list that
 // records its drawing.
 class ExtFileTest : public ::testing::Test {
@@ -120,9 +130,9 @@ protected:
 
     int Row(const char* text) const
     {
-        for (int i = 0; i < FList.Count(); ++i)
-            if (FList.ItemText(i) == QLatin1String(text))
-                return i;
+        const int index = IndexOf(FList, text);
+        if (index >= 0)
+            return index;
         ADD_FAILURE() << "no row " << text;
         return 0;
     }
@@ -201,10 +211,10 @@ TEST_F(ExtFileTest, ColumnEdges)
         int left;
         std::vector<TColumn> expected;
     } cases[] = {
-        {"defaults", [](TTestExtList&) {}, 0, {{138, "1,234"}, {179, "1/5/97"}, {244, "2:07:08 pm"}}},
-        {"defaults, row at 10", [](TTestExtList&) {}, 10, {{148, "1,234"}, {189, "1/5/97"}, {254, "2:07:08 pm"}}},
-        {"size off", [](TTestExtList& l) { l.SetShowSize(false); }, 0, {{113, "1/5/97"}, {178, "2:07:08 pm"}}},
-        {"date off", [](TTestExtList& l) { l.SetShowDate(false); }, 0, {{138, "1,234"}, {203, "2:07:08 pm"}}},
+        {"defaults", [](TTestExtList&) {}, 0, {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
+        {"defaults, row at 10", [](TTestExtList&) {}, 10, {{148, "1,234"}, {201, "1/5/97"}, {272, "2:07:08 pm"}}},
+        {"size off", [](TTestExtList& l) { l.SetShowSize(false); }, 0, {{125, "1/5/97"}, {196, "2:07:08 pm"}}},
+        {"date off", [](TTestExtList& l) { l.SetShowDate(false); }, 0, {{138, "1,234"}, {209, "2:07:08 pm"}}},
         {"all off",
          [](TTestExtList& l) {
              l.SetShowSize(false);
@@ -219,62 +229,57 @@ TEST_F(ExtFileTest, ColumnEdges)
              l.SetSizePos(120);
          },
          30,
-         {{120, "1,234"}, {161, "1/5/97"}, {226, "2:07:08 pm"}}},
+         {{120, "1,234"}, {173, "1/5/97"}, {244, "2:07:08 pm"}}},
         {"date at left edge 200",
          [](TTestExtList& l) {
              l.SetDateOffset(OffsetType::LeftEdge);
              l.SetDatePos(200);
          },
          0,
-         {{138, "1,234"}, {200, "1/5/97"}, {265, "2:07:08 pm"}}},
+         {{138, "1,234"}, {200, "1/5/97"}, {271, "2:07:08 pm"}}},
         {"date at left edge 200, row at 10",
          [](TTestExtList& l) {
              l.SetDateOffset(OffsetType::LeftEdge);
              l.SetDatePos(200);
          },
          10,
-         {{148, "1,234"}, {210, "1/5/97"}, {275, "2:07:08 pm"}}},
+         {{148, "1,234"}, {210, "1/5/97"}, {281, "2:07:08 pm"}}},
         {"time at screen edge left of the date",
          [](TTestExtList& l) {
              l.SetTimeOffset(OffsetType::ScreenEdge);
              l.SetTimePos(100);
          },
          0,
-         {{138, "1,234"}, {179, "1/5/97"}, {100, "2:07:08 pm"}}},
+         {{138, "1,234"}, {191, "1/5/97"}, {100, "2:07:08 pm"}}},
         {"negative size offset over the name",
          [](TTestExtList& l) { l.SetSizePos(-100); },
          0,
-         {{38, "1,234"}, {79, "1/5/97"}, {144, "2:07:08 pm"}}},
+         {{38, "1,234"}, {91, "1/5/97"}, {162, "2:07:08 pm"}}},
         {"separator off",
          [](TTestExtList& l) { l.SetSeparator(false); },
          0,
-         {{126, "1234"}, {167, "1/5/97"}, {232, "2:07:08 pm"}}},
+         {{126, "1234"}, {179, "1/5/97"}, {250, "2:07:08 pm"}}},
         {"glyphs on",
          [&picture](TTestExtList& l) {
              l.SetPictures(picture, picture, picture);
              l.SetShowGlyphs(true);
          },
          0,
-         {{160, "1,234"}, {201, "1/5/97"}, {266, "2:07:08 pm"}}},
+         {{160, "1,234"}, {213, "1/5/97"}, {284, "2:07:08 pm"}}},
         {"glyphs on without pictures",
          [](TTestExtList& l) {
              l.SetPictures(QPixmap(), QPixmap(), QPixmap());
              l.SetShowGlyphs(true);
          },
          0,
-         {{138, "1,234"}, {179, "1/5/97"}, {244, "2:07:08 pm"}}},
+         {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
     };
     for (const auto& c : cases) {
         TTestExtList list;
         list.SetDirectory(FRoot);
         list.HandleNeeded();
         c.setup(list);
-        const int index = [&] {
-            for (int i = 0; i < list.Count(); ++i)
-                if (list.ItemText(i) == QLatin1String("a.txt"))
-                    return i;
-            return -1;
-        }();
+        const int index = IndexOf(list, "a.txt");
         ASSERT_GE(index, 0) << c.name;
         list.DrawRow(index, TRect{c.left, 26, c.left + 276, 39}, 0);
         EXPECT_EQ(Columns(list.Recorder.Texts), c.expected) << c.name;
@@ -299,23 +304,64 @@ TEST_F(ExtFileTest, WhatEachRowShows)
         const char* row;
         std::vector<TColumn> expected;
     } cases[] = {
-        {"a file", "a.txt", {{138, "1,234"}, {179, "1/5/97"}, {244, "2:07:08 pm"}}},
+        {"a file", "a.txt", {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
         {"5 GiB, wider than the sample, before 1980",
          "big",
-         {{138, "5,368,709,120"}, {179, "6/1/75"}, {244, "10:20:30 am"}}},
-        {"0 bytes, texts wider than the clock's", "empty", {{138, ""}, {179, "12/25/97"}, {244, "10:00:00 pm"}}},
+         {{138, "5,368,709,120"}, {191, "6/1/75"}, {262, "10:20:30 am"}}},
+        {"0 bytes, texts wider than the clock's", "empty", {{138, ""}, {191, "12/25/97"}, {262, "10:00:00 pm"}}},
         {"a directory", "[sub]", {}},
-        {"a file whose name begins with [", "[draft].txt", {{138, "10"}, {179, "1/5/97"}, {244, "2:07:08 pm"}}},
+        {"a file whose name begins with [", "[draft].txt", {{138, "10"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
     };
     for (const auto& c : cases) {
         const auto texts = Draw(c.row);
         EXPECT_EQ(Columns(texts), c.expected) << c.name;
         EXPECT_EQ(texts.front().Text, c.row) << c.name;
         EXPECT_EQ(FList.NameWidth(), 72) << c.name << ": measured for every row";
-        EXPECT_EQ(FList.TimeWidth(), 60) << c.name;
+        EXPECT_EQ(FList.TimeWidth(), 66) << c.name;
     }
     FList.SetSeparator(false);
     EXPECT_EQ(Columns(Draw("empty")).front(), (TColumn{126, "0"}));
+}
+
+// A clock whose date and time texts are short: one-digit month, day and hour.
+TDateTime NineOnTheFifthOfJanuary()
+{
+    return At(1997, 1, 5, 9, 5, 0);
+}
+
+TEST_F(ExtFileTest, WiderTextsThanTheClocksStayInTheirColumns)
+{
+    const struct {
+        const char* name;
+        std::int64_t size;
+        TDateTime time;
+        std::vector<TColumn> expected;
+    } cases[] = {
+        {"AUTOEXEC.BAT", 412, At(1996, 8, 24, 9, 30, 0), {{138, "412"}, {191, "8/24/96"}, {262, "9:30:00 am"}}},
+        {"late.txt", 7, At(2026, 12, 1, 10, 5, 0), {{138, "7"}, {191, "12/1/26"}, {262, "10:05:00 am"}}},
+        {"widest.txt",
+         888888888,
+         At(2026, 12, 28, 22, 58, 58),
+         {{138, "888,888,888"}, {191, "12/28/26"}, {262, "10:58:58 pm"}}},
+    };
+    for (const auto& c : cases)
+        MakeFile(JoinPath(FRoot, c.name), c.size, c.time);
+    TTestExtList list;
+    list.SetClock(NineOnTheFifthOfJanuary);
+    list.SetDirectory(FRoot);
+    list.HandleNeeded();
+    for (const auto& c : cases) {
+        const int index = IndexOf(list, c.name);
+        ASSERT_GE(index, 0) << c.name;
+        list.Recorder.Texts.clear();
+        list.DrawRow(index, TRect{0, 26, 276, 39}, 0);
+        const std::vector<TColumn> columns = Columns(list.Recorder.Texts);
+        EXPECT_EQ(columns, c.expected) << c.name;
+        // Right-aligned: a text covers [edge - width, edge).
+        for (std::size_t i = 1; i < columns.size(); ++i)
+            EXPECT_GE(columns[i].X - 6 * int(columns[i].Text.size()), columns[i - 1].X + 5)
+                << c.name << ": \"" << columns[i].Text << "\" reaches into \"" << columns[i - 1].Text << '"';
+    }
 }
 
 TEST_F(ExtFileTest, AFileGoneSinceTheListingShowsOnlyItsName)
@@ -326,19 +372,19 @@ TEST_F(ExtFileTest, AFileGoneSinceTheListingShowsOnlyItsName)
     EXPECT_EQ(texts.front().Text, "a.txt");
 }
 
-TEST_F(ExtFileTest, MeasuresTheFourSamplesEveryRow)
+TEST_F(ExtFileTest, MeasuresTheSamplesEveryRow)
 {
     FList.CalcColumnWidths();
     EXPECT_EQ(FList.NameWidth(), 72);
     EXPECT_EQ(FList.SizeWidth(), 66);
-    EXPECT_EQ(FList.DateWidth(), 36);
-    EXPECT_EQ(FList.TimeWidth(), 60);
+    EXPECT_EQ(FList.DateWidth(), 48);
+    EXPECT_EQ(FList.TimeWidth(), 66);
     FList.SetSeparator(false);
     FList.CalcColumnWidths();
     EXPECT_EQ(FList.SizeWidth(), 54);
     FList.Recorder.Measures = 0;
     Draw("a.txt");
-    EXPECT_EQ(FList.Recorder.Measures, 4);
+    EXPECT_EQ(FList.Recorder.Measures, 7) << "name, size, two dates and three times";
 }
 
 TEST_F(ExtFileTest, TextAlignmentIsRestoredAfterEveryRow)

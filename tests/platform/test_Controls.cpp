@@ -12,7 +12,9 @@
 
 #include "platform/Exception.h"
 #include "platform/ExceptionBoundary.h"
+#include "platform/Forms.h"
 #include "platform/ImageCanvas.h"
+#include "platform/Panel.h"
 #include "support/CountingControl.h"
 #include "support/WidgetTesting.h"
 
@@ -244,6 +246,52 @@ TEST(WinControl, ParentColorFollowsAWinControlParent)
 
     child->SetColor(clBlue); // unchanged: ParentColor stays
     EXPECT_TRUE(child->ParentColor());
+}
+
+// Forms and panels are no windowed controls, but the controls on them take
+// their colour all the same, and draw in it.
+TEST(WinControl, ParentColorFollowsAFormOrAPanel)
+{
+    TForm form;
+    form.SetBounds(0, 0, 200, 150);
+    auto* onForm = new Probe(&form);
+    onForm->SetBounds(0, 0, 20, 20);
+    auto* panel = new TPanel(&form);
+    panel->SetBounds(40, 0, 100, 100);
+    auto* onPanel = new Probe(panel);
+    onPanel->SetBounds(10, 10, 20, 20);
+    form.SetColor(clTeal);
+    panel->SetColor(clOlive);
+    ShowAndSettle(form);
+
+    const auto face = [](Probe* control) { return QColor(control->grab().toImage().pixel(5, 5)); };
+    const struct {
+        const char* name;
+        Probe* control;
+        TColor expected;
+    } taken[] = {{"on the form", onForm, clTeal}, {"on the panel", onPanel, clOlive}};
+    for (const auto& c : taken) {
+        EXPECT_EQ(c.control->Color(), c.expected) << c.name;
+        EXPECT_EQ(face(c.control), ToQColor(c.expected)) << c.name;
+    }
+
+    form.SetColor(clPurple);
+    EXPECT_EQ(onForm->Color(), clPurple);
+    EXPECT_EQ(face(onForm), ToQColor(clPurple));
+    EXPECT_EQ(onPanel->Color(), clOlive) << "follows its own parent, not the form";
+    panel->SetColor(clMaroon);
+    EXPECT_EQ(onPanel->Color(), clMaroon);
+    EXPECT_EQ(face(onPanel), ToQColor(clMaroon));
+
+    // Both containers put their colour where their other children read it.
+    EXPECT_EQ(form.palette().color(QPalette::Window), ToQColor(clPurple));
+    EXPECT_EQ(panel->palette().color(QPalette::Window), ToQColor(clMaroon));
+
+    onForm->SetColor(clRed);
+    form.SetColor(clNavy);
+    EXPECT_EQ(onForm->Color(), clRed) << "a colour of its own stays";
+    onForm->SetParentColor(true);
+    EXPECT_EQ(onForm->Color(), clNavy);
 }
 
 TEST(WinControl, ParentColorUnderAPlainWidgetKeepsTheOwnColour)
