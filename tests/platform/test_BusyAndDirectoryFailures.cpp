@@ -18,6 +18,7 @@
 #include "platform/DirectoryListing.h"
 #include "platform/Exception.h"
 #include "platform/FileListBox.h"
+#include "platform/Forms.h"
 #include "platform/Screen.h"
 #include "support/ScratchDirectory.h"
 #include "support/WidgetTesting.h"
@@ -135,6 +136,39 @@ TEST(FileListBoxDirectoryFailure, CurrentDirectoryStaysTheListsAfterAFailedChang
     EXPECT_EQ(list.DirectoryName(), shown);
     EXPECT_EQ(opened, "shown") << "the list shows " << list.ItemName(0).constData() << " of " << shown.constData()
                                << ", but that name now resolves in " << current.constData();
+}
+
+// Counts its paints.
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int Paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++Paints; }
+};
+
+// Enabling the main window is a final step of the command, which runs inside
+// the click: queued input is dropped there, but nothing else may run or be
+// repainted before the command has ended.
+TEST(FormEnabling, EnablingRunsNothingButTheDropOfQueuedInput)
+{
+    TForm form;
+    auto* other = new PaintCounter(&form);
+    other->setGeometry(10, 10, 50, 50);
+    ShowAndSettle(form);
+    form.SetEnabled(false);
+    bool queuedCallRan = false;
+    QMetaObject::invokeMethod(
+        &form, [&queuedCallRan] { queuedCallRan = true; }, Qt::QueuedConnection);
+    const int paints = other->Paints;
+    other->update();
+
+    form.SetEnabled(true);
+
+    EXPECT_FALSE(queuedCallRan) << "a queued call ran inside the command";
+    EXPECT_EQ(other->Paints, paints) << "a window was repainted inside the command";
+    QCoreApplication::processEvents();
 }
 
 } // namespace
