@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include "platform/DirectoryListBox.h"
 #include "platform/DirectoryListing.h"
 #include "platform/Exception.h"
 #include "platform/FileListBox.h"
@@ -136,6 +137,62 @@ TEST(FileListBoxDirectoryFailure, CurrentDirectoryStaysTheListsAfterAFailedChang
     EXPECT_EQ(list.DirectoryName(), shown);
     EXPECT_EQ(opened, "shown") << "the list shows " << list.ItemName(0).constData() << " of " << shown.constData()
                                << ", but that name now resolves in " << current.constData();
+}
+
+// Both lists, with the descriptors left when a change of directory begins:
+// none fails before anything changes, one lets the change itself succeed and
+// the listing fail, so the old directory has to be entered again by itself,
+// its path having been renamed away.
+TEST(DirectoryChangeFailure, TheOldDirectoryIsCurrentAgainThoughRenamed)
+{
+    const QByteArray start = CurrentDirectory();
+    const struct {
+        const char* list;
+        int spareDescriptors;
+    } cases[] = {{"file list", 0}, {"file list", 1}, {"directory list", 0}, {"directory list", 1}};
+    for (const auto& c : cases) {
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        const QByteArray root = QFile::encodeName(scratch.path());
+        const QByteArray moved = root + "/moved";
+        ASSERT_EQ(mkdir((root + "/shown").constData(), 0755), 0);
+        ASSERT_EQ(mkdir((root + "/other").constData(), 0755), 0);
+
+        TFileListBox files;
+        TDirectoryListBox directories;
+        const bool fileList = c.list == std::string("file list");
+        files.HandleNeeded();
+        if (fileList)
+            files.SetDirectory(root + "/shown");
+        else
+            directories.SetDirectory(root + "/shown");
+        ASSERT_EQ(rename((root + "/shown").constData(), moved.constData()), 0);
+
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit tight = saved;
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        tight.rlim_cur = rlim_t(lowestFree + c.spareDescriptors);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        bool failed = false;
+        try {
+            if (fileList)
+                files.SetDirectory(root + "/other");
+            else
+                directories.SetDirectory(root + "/other");
+        } catch (const EInOutError&) {
+            failed = true;
+        }
+        setrlimit(RLIMIT_NOFILE, &saved);
+        const QByteArray current = CurrentDirectory();
+        ChangeDirectory(start);
+
+        EXPECT_TRUE(failed) << c.list << ", " << c.spareDescriptors << " spare";
+        EXPECT_EQ(current, moved) << c.list << ", " << c.spareDescriptors << " spare";
+        EXPECT_EQ(fileList ? files.DirectoryName() : directories.DirectoryName(), root + "/shown")
+            << c.list << ", " << c.spareDescriptors << " spare";
+    }
 }
 
 // Counts its paints.
