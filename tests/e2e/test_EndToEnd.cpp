@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include "DesktopUser.h"
+#include "ServerCursor.h"
 #include "XvfbSession.h"
 #include "support/ScratchDirectory.h"
 
@@ -249,11 +250,18 @@ TEST_F(EndToEnd, AllSelectsEveryFileAndTheGaugeAdvancesOnScreenWhileTheWipeHolds
     ASSERT_TRUE(FUser->Click(kAllButton));
     ExpectList(std::string(files.size(), 's'), "selected");
 
+    const QString idleCursor = ServerCursor(FServer.Display());
+    ASSERT_FALSE(idleCursor.isEmpty());
     ASSERT_TRUE(FUser->Click(kDeleteButton));
     std::set<int> fills;
+    std::set<QString> cursors;
     const bool gone = WaitUntil(
         [&] {
             const bool done = !Exists(Listed(files.back().Name));
+            // Between the first file's delete and the last one's, the command
+            // surely holds the loop.
+            if (!done && !Exists(Listed(files.front().Name)))
+                cursors.insert(ServerCursor(FServer.Display()));
             const QImage shot = FUser->Screenshot();
             if (!shot.isNull() && !done) {
                 const int fill = GaugeFill(shot);
@@ -273,6 +281,11 @@ TEST_F(EndToEnd, AllSelectsEveryFileAndTheGaugeAdvancesOnScreenWhileTheWipeHolds
     RecordProperty("gauge_fills_seen", seen);
     ExpectWiped();
     EXPECT_EQ(GaugeFill(FUser->Screenshot()), 0) << "the gauge did not go back to 0";
+    ASSERT_FALSE(cursors.empty()) << "the cursor was never looked at during the wipe";
+    EXPECT_EQ(cursors.count(idleCursor), 0u)
+        << "the idle cursor \"" << idleCursor.toStdString() << "\" showed while the wipe held the loop";
+    EXPECT_TRUE(WaitUntil([&] { return ServerCursor(FServer.Display()) == idleCursor; }))
+        << "the cursor did not go back to \"" << idleCursor.toStdString() << "\"";
 }
 
 TEST_F(EndToEnd, ShiftArrowsExtendTheSelectionAndAltDWipesIt)
