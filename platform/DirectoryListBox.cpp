@@ -61,7 +61,14 @@ void TDirectoryListBox::SetDirectory(const QByteArray& directory)
 
 void TDirectoryListBox::SetDrive(const QString& root)
 {
-    SetDirectory(DriveDirectories().ChangeDrive(root));
+    // Changing the drive makes its directory current before the lists follow.
+    const TSavedDirectory old;
+    try {
+        SetDirectory(DriveDirectories().ChangeDrive(root));
+    } catch (...) {
+        old.Restore();
+        throw;
+    }
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* fileList)

@@ -139,34 +139,41 @@ TEST(FileListBoxDirectoryFailure, CurrentDirectoryStaysTheListsAfterAFailedChang
                                << ", but that name now resolves in " << current.constData();
 }
 
-// Both lists, with the descriptors left when a change of directory begins:
-// none fails before anything changes, one lets the change itself succeed and
-// the listing fail, so the old directory has to be entered again by itself,
-// its path having been renamed away.
+// A change of directory on either list, or of drive, with the descriptors
+// left when it begins: none fails before anything changes, more let the
+// change itself succeed and a later step fail, so the old directory has to
+// be entered again by itself, its path having been renamed away.
 TEST(DirectoryChangeFailure, TheOldDirectoryIsCurrentAgainThoughRenamed)
 {
+    enum TChange { FileList, DirectoryList, Drive };
     const QByteArray start = CurrentDirectory();
     const struct {
-        const char* list;
+        TChange change;
         int spareDescriptors;
-    } cases[] = {{"file list", 0}, {"file list", 1}, {"directory list", 0}, {"directory list", 1}};
+    } cases[] = {{FileList, 0},      {FileList, 1}, {DirectoryList, 0}, {DirectoryList, 1},
+                 {DirectoryList, 2}, {Drive, 0},    {Drive, 1},         {Drive, 2}};
     for (const auto& c : cases) {
+        const char* const names[] = {"file list", "directory list", "drive"};
+        const std::string label = std::string(names[c.change]) + ", " + std::to_string(c.spareDescriptors) + " spare";
         QTemporaryDir scratch;
         ASSERT_TRUE(scratch.isValid());
         const QByteArray root = QFile::encodeName(scratch.path());
+        const QByteArray shown = root + "/shown";
         const QByteArray moved = root + "/moved";
-        ASSERT_EQ(mkdir((root + "/shown").constData(), 0755), 0);
+        ASSERT_EQ(mkdir(shown.constData(), 0755), 0);
         ASSERT_EQ(mkdir((root + "/other").constData(), 0755), 0);
 
         TFileListBox files;
-        TDirectoryListBox directories;
-        const bool fileList = c.list == std::string("file list");
         files.HandleNeeded();
-        if (fileList)
-            files.SetDirectory(root + "/shown");
-        else
-            directories.SetDirectory(root + "/shown");
-        ASSERT_EQ(rename((root + "/shown").constData(), moved.constData()), 0);
+        TDirectoryListBox directories;
+        if (c.change == FileList) {
+            files.SetDirectory(shown);
+        } else {
+            directories.SetDirectory(shown);
+            directories.SetFileList(&files);
+        }
+        ASSERT_EQ(files.DirectoryName(), shown) << label;
+        ASSERT_EQ(rename(shown.constData(), moved.constData()), 0);
 
         rlimit saved{};
         ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -177,10 +184,12 @@ TEST(DirectoryChangeFailure, TheOldDirectoryIsCurrentAgainThoughRenamed)
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
         bool failed = false;
         try {
-            if (fileList)
+            if (c.change == FileList)
                 files.SetDirectory(root + "/other");
-            else
+            else if (c.change == DirectoryList)
                 directories.SetDirectory(root + "/other");
+            else
+                directories.SetDrive(QFile::decodeName(root + "/other"));
         } catch (const EInOutError&) {
             failed = true;
         }
@@ -188,10 +197,11 @@ TEST(DirectoryChangeFailure, TheOldDirectoryIsCurrentAgainThoughRenamed)
         const QByteArray current = CurrentDirectory();
         ChangeDirectory(start);
 
-        EXPECT_TRUE(failed) << c.list << ", " << c.spareDescriptors << " spare";
-        EXPECT_EQ(current, moved) << c.list << ", " << c.spareDescriptors << " spare";
-        EXPECT_EQ(fileList ? files.DirectoryName() : directories.DirectoryName(), root + "/shown")
-            << c.list << ", " << c.spareDescriptors << " spare";
+        EXPECT_TRUE(failed) << label;
+        EXPECT_EQ(current, moved) << label;
+        EXPECT_EQ(files.DirectoryName(), shown) << label;
+        if (c.change != FileList)
+            EXPECT_EQ(directories.DirectoryName(), shown) << label;
     }
 }
 
