@@ -71,10 +71,7 @@ TEST_F(DeleteCommandOnAFileListTest, InputQueuedDuringTheCommandDoesNotChooseThe
 // its size has been taken, as a log file that is still being written.
 class AppendedWhileWiped : public TFileServices {
 public:
-    std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) override
-    {
-        return Real.ReadAttributes(name);
-    }
+    std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) override { return Real.ReadAttributes(name); }
     bool WriteAttributes(const QByteArray& name, std::uint16_t word) override
     {
         return Real.WriteAttributes(name, word);
@@ -93,10 +90,7 @@ public:
         ::close(writer);
         return size;
     }
-    std::int64_t Write(TFileHandle file, const char* data, int count) override
-    {
-        return Real.Write(file, data, count);
-    }
+    std::int64_t Write(TFileHandle file, const char* data, int count) override { return Real.Write(file, data, count); }
     void Close(TFileHandle file) override { Real.Close(file); }
     bool Delete(const QByteArray& name) override { return Real.Delete(name); }
 
