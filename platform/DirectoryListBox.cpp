@@ -34,6 +34,10 @@ void TDirectoryListBox::SetDirectory(const QString& directory)
 void TDirectoryListBox::SetDirectory(const QByteArray& directory)
 {
     const QByteArray target = directory.startsWith('/') ? directory : JoinPath(FDirectory, directory);
+    // The names the file list shows must resolve against the current
+    // directory: on any failure the old one becomes current again, even when
+    // its path no longer leads to it.
+    const TSavedDirectory old;
     ChangeDirectory(target);
     QByteArray current;
     std::vector<TDirectoryRow> rows;
@@ -42,14 +46,8 @@ void TDirectoryListBox::SetDirectory(const QByteArray& directory)
         rows = ReadRows(current);
         if (FFileList)
             FFileList->SetDirectory(current);
-    } catch (const EInOutError&) {
-        // The names the file list shows must resolve against the current
-        // directory, so its directory becomes current again.
-        try {
-            ChangeDirectory(FFileList ? FFileList->DirectoryName() : FDirectory);
-        } catch (const EInOutError&) {
-            // The first failure is the one worth reporting.
-        }
+    } catch (...) {
+        old.Restore(); // when even that fails, the first failure is the one worth reporting
         throw;
     }
     const bool changed = current != FDirectory;
@@ -63,7 +61,14 @@ void TDirectoryListBox::SetDirectory(const QByteArray& directory)
 
 void TDirectoryListBox::SetDrive(const QString& root)
 {
-    SetDirectory(DriveDirectories().ChangeDrive(root));
+    // Changing the drive makes its directory current before the lists follow.
+    const TSavedDirectory old;
+    try {
+        SetDirectory(DriveDirectories().ChangeDrive(root));
+    } catch (...) {
+        old.Restore();
+        throw;
+    }
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* fileList)

@@ -204,6 +204,22 @@ void ChangeDirectory(const QByteArray& directory)
         throw EInOutError(DosErrorCode(errno));
 }
 
+TSavedDirectory::TSavedDirectory() : FDescriptor(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    if (FDescriptor < 0)
+        throw EInOutError(DosErrorCode(errno));
+}
+
+TSavedDirectory::~TSavedDirectory()
+{
+    close(FDescriptor);
+}
+
+bool TSavedDirectory::Restore() const
+{
+    return fchdir(FDescriptor) == 0;
+}
+
 QByteArray JoinPath(const QByteArray& directory, const QByteArray& name)
 {
     if (directory.endsWith('/'))

@@ -78,5 +78,22 @@ QByteArray CurrentDirectory();
 // Makes the directory current; EInOutError on failure.
 void ChangeDirectory(const QByteArray& directory);
 
+// Holds on to the current directory itself, not its name, so that it can be
+// made current again even after it has been renamed or its path has gone.
+class TSavedDirectory {
+public:
+    // EInOutError when the current directory cannot be held.
+    TSavedDirectory();
+    ~TSavedDirectory();
+    TSavedDirectory(const TSavedDirectory&) = delete;
+    TSavedDirectory& operator=(const TSavedDirectory&) = delete;
+
+    // Makes the held directory current again; false when the system refuses.
+    bool Restore() const;
+
+private:
+    int FDescriptor;
+};
+
 // A path joined to a bare name, with one "/" between them.
 QByteArray JoinPath(const QByteArray& directory, const QByteArray& name);

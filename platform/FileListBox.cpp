@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/DirectoryListing.h"
 #include "platform/Exception.h"
 
 QPixmap LoadResourcePicture(const char* name)
@@ -66,6 +67,10 @@ void TFileListBox::SetDirectory(const QByteArray& directory)
     // Names differing only in case are different directories here.
     if (target == FDirectory)
         return;
+    // The list's entries are bare names resolved against the current
+    // directory: on any failure the old directory becomes current again,
+    // even when its path no longer leads to it.
+    const TSavedDirectory old;
     ChangeDirectory(target);
     std::vector<TListedEntry> listed;
     QByteArray current;
@@ -73,13 +78,8 @@ void TFileListBox::SetDirectory(const QByteArray& directory)
         current = CurrentDirectory();
         if (HandleAllocated())
             listed = ListDirectory(current, FFileType, TFileMask(FMask));
-    } catch (const EInOutError&) {
-        // The old directory stays the list's, so it becomes current again.
-        try {
-            ChangeDirectory(FDirectory);
-        } catch (const EInOutError&) {
-            // The first failure is the one worth reporting.
-        }
+    } catch (...) {
+        old.Restore(); // when even that fails, the first failure is the one worth reporting
         throw;
     }
     FDirectory = current;

@@ -1,5 +1,6 @@
 #include "platform/FileServices.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -110,10 +111,11 @@ TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
 
 std::int64_t TPosixFileServices::FileSize(TFileHandle file)
 {
-    Opened(file);
+    TOpenFile& state = Opened(file);
     struct stat status;
     if (fstat(file, &status) != 0)
         RaiseSystemError(errno);
+    state.Size = status.st_size;
     return status.st_size;
 }
 
@@ -142,14 +144,22 @@ std::int64_t TPosixFileServices::Write(TFileHandle file, const char* data, int c
 
 void TPosixFileServices::Close(TFileHandle file)
 {
-    Opened(file);
+    const TOpenFile state = Opened(file);
     FOpen.erase(file);
     // Without the flush, unlinking the file lets the kernel drop the
     // overwritten pages unwritten, and the old data stays on the disk.
     const int flushError = fdatasync(file) == 0 ? 0 : errno;
+    // Bytes appended by another program once the size was read were never
+    // written over: the file must not be deleted as wiped.
+    struct stat status;
+    const int sizeError = fstat(file, &status) != 0                              ? errno
+                          : status.st_size > std::max(state.Size, state.Written) ? EBUSY
+                                                                                 : 0;
     const int closeError = ::close(file) == 0 ? 0 : errno;
     if (flushError != 0)
         RaiseSystemError(flushError);
+    if (sizeError != 0)
+        RaiseSystemError(sizeError);
     if (closeError != 0 && closeError != EINTR)
         RaiseSystemError(closeError);
 }

@@ -41,7 +41,10 @@ public:
     // advances it; a count of 0 makes no system call. Returns the bytes written.
     virtual std::int64_t Write(TFileHandle file, const char* data, int count) = 0;
     // Flushes the file's data to storage and closes it. The handle is released
-    // even when this raises.
+    // even when this raises. Raises as busy (EBUSY's code) when the file has
+    // grown past both its size when last read and the bytes written through
+    // the handle, as when another program appended to it while it was being
+    // overwritten: those bytes were never written over.
     virtual void Close(TFileHandle file) = 0;
     // Removes the directory entry (a symbolic link itself, never its target).
     virtual bool Delete(const QByteArray& name) = 0;
@@ -72,7 +75,7 @@ public:
 
 private:
     struct TOpenFile {
-        std::int64_t Size = 0;
+        std::int64_t Size = 0;        // when opened or last read
         std::int64_t Written = 0;     // bytes written from offset 0
         std::int64_t ReadAheadTo = 0; // end of the range prefetched so far
         std::int64_t WriteBackTo = 0; // end of the range handed to write-back

@@ -56,10 +56,22 @@ bool IsInputEvent(QEvent::Type type)
     }
 }
 
-// Swallows every input event while it is installed on the application.
-class TInputSink : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* event) override { return IsInputEvent(event->type()); }
+// Posted to a form that has just been enabled again, twice in turn: Qt
+// delivers an event posted while posted events are being delivered only on
+// the loop's next pass, after the window system's queued events, so once the
+// second arrives every input queued before the form was enabled has been
+// delivered (and dropped).
+class TQueuedInputMark : public QEvent {
+public:
+    TQueuedInputMark(unsigned enabling, bool last) : QEvent(Kind()), Enabling(enabling), Last(last) {}
+    static QEvent::Type Kind()
+    {
+        static const QEvent::Type kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+
+    const unsigned Enabling; // which enabling posted it
+    const bool Last;
 };
 
 bool IsButton(const QWidget* widget)
@@ -308,7 +320,8 @@ void TForm::SetEnabled(bool enabled)
     if (enabled == FEnabled)
         return;
     // Input that reached the program while the window was disabled is still
-    // queued: it is dropped here, before the window takes input again.
+    // queued: it is dropped as the loop delivers it, before the window takes
+    // input again.
     if (enabled)
         DropQueuedInput();
     FEnabled = enabled;
@@ -316,12 +329,15 @@ void TForm::SetEnabled(bool enabled)
 
 void TForm::DropQueuedInput()
 {
-    TInputSink sink;
-    qApp->installEventFilter(&sink);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    qApp->removeEventFilter(&sink);
+    // Nothing is handled here: the enabling is one of a command's final
+    // steps, and other queued work must wait until the command has ended.
+    FDroppingQueuedInput = true;
+    QCoreApplication::postEvent(this, new TQueuedInputMark(++FEnablings, false));
+}
+
+bool TForm::TakesInput() const
+{
+    return FEnabled && !FDroppingQueuedInput;
 }
 
 void TForm::Show()
@@ -430,6 +446,19 @@ void TForm::ScrollTo(int x, int y)
 
 bool TForm::event(QEvent* event)
 {
+    if (event->type() == TQueuedInputMark::Kind()) {
+        const auto* mark = static_cast<const TQueuedInputMark*>(event);
+        RunInBoundary([this, mark] {
+            // A mark of an earlier enabling says nothing about input queued since.
+            if (mark->Enabling != FEnablings)
+                return;
+            if (mark->Last)
+                FDroppingQueuedInput = false;
+            else
+                QCoreApplication::postEvent(this, new TQueuedInputMark(mark->Enabling, true));
+        });
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate) {
         QWidget* focus = focusWidget();
         if (!focus || focus == this)
@@ -443,7 +472,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)
         return false;
-    if (!FEnabled)
+    if (!TakesInput())
         return IsInputEvent(event->type());
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -523,7 +552,7 @@ void TForm::closeEvent(QCloseEvent* event)
 {
     // Whether and how the window closes is the close path's decision.
     event->ignore();
-    if (FEnabled)
+    if (TakesInput())
         RunInBoundary([this] { Close(); });
 }
 

@@ -92,8 +92,9 @@ public:
     // The control that Tab moves to from current (in tab order, wrapping round).
     void SelectNext(QWidget* current, bool forward, bool tabStop);
 
-    // A disabled window takes no mouse or keyboard input and looks unchanged;
-    // input given meanwhile is dropped when it is enabled again.
+    // A disabled window takes no mouse or keyboard input and looks unchanged.
+    // Enabling it handles no events: input given meanwhile and still queued is
+    // dropped as the loop next delivers it, and only then is input taken.
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool enabled);
 
@@ -136,6 +137,7 @@ private:
     void ScrollTo(int x, int y);
     void ApplyTabOrderToQt();
     void DropQueuedInput();
+    bool TakesInput() const;
 
     int FLeft = 0;
     int FTop = 0;
@@ -155,6 +157,8 @@ private:
     int FTextHeight = 0;
     QPointer<QWidget> FActiveControl;
     bool FEnabled = true;
+    bool FDroppingQueuedInput = false; // enabled, input queued before still to come
+    unsigned FEnablings = 0;
     TCloseEvent FOnClose;
     TModalResult FModalResult = mrNone;
     QScrollBar* FHorzScrollBar;

@@ -32,9 +32,10 @@ void TScreen::SetCursor(TCursor cursor)
     if (cursor != crDefault)
         QGuiApplication::setOverrideCursor(QCursor(ShapeOf(cursor)));
     FCursor = cursor;
-    // A busy command holds the message loop: the window system must see the
-    // change now, not when the loop next runs.
-    QGuiApplication::sync();
+    // No events are handled here: a busy command sets the cursor between two
+    // reads of its window's state, and input handled in between would change
+    // what the second read sees. The override reaches every window at once
+    // without the loop (on X11 each window sends and flushes its new cursor).
 }
 
 int TScreen::Width() const

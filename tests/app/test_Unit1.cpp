@@ -425,7 +425,9 @@ TEST_F(MainWindow, FailingDeleteIsReportedAndLeavesTheWindowIdle)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(form->Progress1->Position(), 0);
     EXPECT_TRUE(form->Enabled());
-    // Idle: the window takes input again.
+    // Idle once the loop has delivered what was queued during the command:
+    // the window takes input again.
+    ProcessEvents();
     SendClick(form->selectallbutton);
     EXPECT_EQ(form->Filelistbox1->SelCount(), 1);
 }

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include "DesktopUser.h"
+#include "ServerCursor.h"
 #include "XvfbSession.h"
 #include "support/ScratchDirectory.h"
 
@@ -31,6 +32,7 @@ constexpr int kListFrame = 2;
 constexpr int kItemHeight = 13;
 const QPoint kDeleteButton{216 + 35, 10 + 19};
 const QPoint kAllButton{354 + 35, 10 + 19};
+const QPoint kExitButton{423 + 35, 10 + 19};
 const QRect kGauge{16, 8, 169, 22};
 const QRgb kBlockColour = qRgb(0, 0, 128); // navy, the gauge's default
 
@@ -154,6 +156,20 @@ protected:
         ExpectList(std::string(FFiles.size(), '.'), "started");
     }
 
+    // Files of 3 MiB each, all selected with the mouse: their wipe in
+    // 100-byte writes holds the loop for a while.
+    void StartWithBigFilesSelected(int count)
+    {
+        std::vector<TFile> files;
+        for (char name = 'a'; name < 'a' + count; ++name)
+            files.push_back({std::string("big-") + name, 3u << 20, true});
+        MakeFiles(files);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(FUser->Click(RowPoint(0)));
+        ASSERT_TRUE(FUser->Click(kAllButton));
+        ExpectList(std::string(files.size(), 's'), "selected");
+    }
+
     // Waits until the file list shows the rows so; keeps the last picture as
     // an artifact under the build folder.
     void ExpectList(const std::string& rows, const std::string& stage)
@@ -240,20 +256,21 @@ TEST_F(EndToEnd, AllSelectsEveryFileAndTheGaugeAdvancesOnScreenWhileTheWipeHolds
 {
     // Big enough that the wipe, in 100-byte writes, outlasts several
     // screenshots.
-    std::vector<TFile> files;
-    for (char name = 'a'; name < 'a' + 10; ++name)
-        files.push_back({std::string("big-") + name, 3u << 20, true});
-    MakeFiles(files);
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(FUser->Click(RowPoint(0)));
-    ASSERT_TRUE(FUser->Click(kAllButton));
-    ExpectList(std::string(files.size(), 's'), "selected");
+    ASSERT_NO_FATAL_FAILURE(StartWithBigFilesSelected(10));
+    const std::vector<TFile>& files = FFiles;
 
+    const QString idleCursor = ServerCursor(FServer.Display());
+    ASSERT_FALSE(idleCursor.isEmpty());
     ASSERT_TRUE(FUser->Click(kDeleteButton));
     std::set<int> fills;
+    std::set<QString> cursors;
     const bool gone = WaitUntil(
         [&] {
             const bool done = !Exists(Listed(files.back().Name));
+            // Between the first file's delete and the last one's, the command
+            // surely holds the loop.
+            if (!done && !Exists(Listed(files.front().Name)))
+                cursors.insert(ServerCursor(FServer.Display()));
             const QImage shot = FUser->Screenshot();
             if (!shot.isNull() && !done) {
                 const int fill = GaugeFill(shot);
@@ -273,6 +290,11 @@ TEST_F(EndToEnd, AllSelectsEveryFileAndTheGaugeAdvancesOnScreenWhileTheWipeHolds
     RecordProperty("gauge_fills_seen", seen);
     ExpectWiped();
     EXPECT_EQ(GaugeFill(FUser->Screenshot()), 0) << "the gauge did not go back to 0";
+    ASSERT_FALSE(cursors.empty()) << "the cursor was never looked at during the wipe";
+    EXPECT_EQ(cursors.count(idleCursor), 0u)
+        << "the idle cursor \"" << idleCursor.toStdString() << "\" showed while the wipe held the loop";
+    EXPECT_TRUE(WaitUntil([&] { return ServerCursor(FServer.Display()) == idleCursor; }))
+        << "the cursor did not go back to \"" << idleCursor.toStdString() << "\"";
 }
 
 TEST_F(EndToEnd, ShiftArrowsExtendTheSelectionAndAltDWipesIt)
@@ -286,6 +308,26 @@ TEST_F(EndToEnd, ShiftArrowsExtendTheSelectionAndAltDWipesIt)
     ASSERT_TRUE(FUser->Press({QStringLiteral("alt+d")}));
     ExpectWiped();
 
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+}
+
+TEST_F(EndToEnd, InputGivenDuringTheWipeIsNotActedOnAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithBigFilesSelected(8));
+    const std::vector<TFile>& files = FFiles;
+
+    ASSERT_TRUE(FUser->Click(kDeleteButton));
+    ASSERT_TRUE(WaitUntil([&] { return !Exists(Listed(files.front().Name)); }));
+    ASSERT_TRUE(FUser->Click(kExitButton));
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ASSERT_TRUE(Exists(Listed(files.back().Name))) << "the wipe ended before the input was given; use bigger files";
+    ExpectWiped();
+
+    int exitCode = -1;
+    EXPECT_FALSE(FUser->WaitForExit(exitCode, std::chrono::milliseconds(1500)))
+        << "Exit, clicked while the wipe ran, ended the program afterwards";
+    // Input given once the command has ended is taken.
     ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
     ExpectExitCodeZero();
 }

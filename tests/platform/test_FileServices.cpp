@@ -2,6 +2,7 @@
 // current directory during each test, since the services take bare names.
 #include "platform/FileServices.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -173,6 +174,54 @@ TEST_F(FileServicesTest, OverwritesInPlaceFromTheStartWithoutTruncating)
     FServices.Close(file);
 
     EXPECT_EQ(ReadWhole("file"), "XXXXXXXtents of the file");
+}
+
+// Another program appends to a file while it is overwritten. Close refuses
+// it only when the new bytes came after its size was read, so were never
+// written over; the descriptor is released either way.
+TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
+{
+    const struct {
+        const char* when;
+        bool appendBeforeSize;
+        bool appendAfterSize;
+        int code; // 0: closes
+    } cases[] = {
+        {"no append", false, false, 0},
+        {"append before the size is read", true, false, 0},
+        {"append after the size is read", false, true, kSystemErrorBase + EBUSY},
+    };
+    for (const auto& c : cases) {
+        WriteWhole("log", std::string(150, 'o'));
+        const auto append = [] {
+            const int writer = open("log", O_WRONLY | O_APPEND | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(write(writer, "more", 4), 4);
+            close(writer);
+        };
+        const int descriptors = OpenDescriptors();
+        const TFileHandle file = FServices.OpenForUpdate("log");
+        if (c.appendBeforeSize)
+            append();
+        std::int64_t remaining = FServices.FileSize(file);
+        if (c.appendAfterSize)
+            append();
+        const std::string block(100, 'X');
+        for (; remaining > 0; remaining -= 100)
+            FServices.Write(file, block.data(), int(std::min<std::int64_t>(remaining, 100)));
+        int code = 0;
+        QString message;
+        try {
+            FServices.Close(file);
+        } catch (const EInOutError& error) {
+            code = error.ErrorCode();
+            message = error.Message();
+        }
+        EXPECT_EQ(code, c.code) << c.when;
+        if (c.code != 0)
+            EXPECT_EQ(message, QStringLiteral("I/O error 1016")) << c.when;
+        EXPECT_EQ(OpenDescriptors(), descriptors) << c.when;
+    }
 }
 
 TEST_F(FileServicesTest, OperationsOnAClosedHandleFail)
