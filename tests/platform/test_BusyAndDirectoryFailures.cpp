@@ -3,7 +3,6 @@
 // directory whose undo fails.
 #include <cstdio>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include "platform/FileListBox.h"
 #include "platform/Forms.h"
 #include "platform/Screen.h"
+#include "support/DescriptorLimit.h"
 #include "support/ScratchDirectory.h"
 #include "support/WidgetTesting.h"
 
@@ -114,19 +114,16 @@ TEST(FileListBoxDirectoryFailure, CurrentDirectoryStaysTheListsAfterAFailedChang
     ASSERT_EQ(CurrentDirectory(), shown);
     ASSERT_EQ(rename(shown.constData(), (root + "/moved").constData()), 0);
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit tight = saved;
-    tight.rlim_cur = rlim_t(dup(0)); // the lowest free descriptor: none left after it
-    close(int(tight.rlim_cur));
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
     bool failed = false;
-    try {
-        list.SetDirectory(other);
-    } catch (const EInOutError&) {
-        failed = true;
+    {
+        const TDescriptorLimit noneLeft(0);
+        ASSERT_TRUE(noneLeft.Applied());
+        try {
+            list.SetDirectory(other);
+        } catch (const EInOutError&) {
+            failed = true;
+        }
     }
-    setrlimit(RLIMIT_NOFILE, &saved);
     ASSERT_TRUE(failed);
     ASSERT_EQ(list.Count(), 1);
     // What the wipe would open: the entry's bare name against the current directory.
@@ -175,25 +172,21 @@ TEST(DirectoryChangeFailure, TheOldDirectoryIsCurrentAgainThoughRenamed)
         ASSERT_EQ(files.DirectoryName(), shown) << label;
         ASSERT_EQ(rename(shown.constData(), moved.constData()), 0);
 
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-        rlimit tight = saved;
-        const int lowestFree = dup(0);
-        close(lowestFree);
-        tight.rlim_cur = rlim_t(lowestFree + c.spareDescriptors);
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
         bool failed = false;
-        try {
-            if (c.change == FileList)
-                files.SetDirectory(root + "/other");
-            else if (c.change == DirectoryList)
-                directories.SetDirectory(root + "/other");
-            else
-                directories.SetDrive(QFile::decodeName(root + "/other"));
-        } catch (const EInOutError&) {
-            failed = true;
+        {
+            const TDescriptorLimit limit(c.spareDescriptors);
+            ASSERT_TRUE(limit.Applied()) << label;
+            try {
+                if (c.change == FileList)
+                    files.SetDirectory(root + "/other");
+                else if (c.change == DirectoryList)
+                    directories.SetDirectory(root + "/other");
+                else
+                    directories.SetDrive(QFile::decodeName(root + "/other"));
+            } catch (const EInOutError&) {
+                failed = true;
+            }
         }
-        setrlimit(RLIMIT_NOFILE, &saved);
         const QByteArray current = CurrentDirectory();
         ChangeDirectory(start);
 

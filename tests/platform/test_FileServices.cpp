@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +17,7 @@
 
 #include "platform/Exception.h"
 #include "platform/SystemErrors.h"
+#include "support/DescriptorLimit.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -238,14 +238,12 @@ TEST_F(FileServicesTest, OperationsOnAClosedHandleFail)
 TEST_F(FileServicesTest, ReportsTooManyOpenFiles)
 {
     WriteWhole("file", "data");
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit tight = saved;
-    tight.rlim_cur = rlim_t(dup(0)); // the lowest free descriptor: none left after it
-    close(int(tight.rlim_cur));
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    const int code = OpenFailure("file");
-    setrlimit(RLIMIT_NOFILE, &saved);
+    int code = 0;
+    {
+        const TDescriptorLimit noneLeft(0);
+        ASSERT_TRUE(noneLeft.Applied());
+        code = OpenFailure("file");
+    }
     EXPECT_EQ(code, 4);
     EXPECT_EQ(EInOutError(code).Message().toStdString(), "Too many open files");
 }
