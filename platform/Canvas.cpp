@@ -125,14 +125,32 @@ void TCanvas::FillRect(const TRect& rect)
         painter->fillRect(ToQRect(rect), ToQColor(FBrush.Color));
 }
 
+const QFont& TCanvas::QtFont()
+{
+    const bool sameFace = FMeasuredFace && FMeasuredFace->Name == FFont.Name && FMeasuredFace->Height == FFont.Height &&
+                          FMeasuredFace->Bold == FFont.Bold;
+    if (!sameFace) {
+        FMeasuredFace = FFont;
+        FQtFont = FFont.ToQFont();
+        FMetrics.emplace(FQtFont);
+    }
+    return FQtFont;
+}
+
+const QFontMetrics& TCanvas::Metrics()
+{
+    QtFont();
+    return *FMetrics;
+}
+
 int TCanvas::TextWidth(const QString& text)
 {
-    return QFontMetrics(FFont.ToQFont()).horizontalAdvance(text);
+    return Metrics().horizontalAdvance(text);
 }
 
 int TCanvas::TextHeight(const QString&)
 {
-    return QFontMetrics(FFont.ToQFont()).height();
+    return Metrics().height();
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text)
@@ -140,8 +158,8 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     QPainter* painter = Painter();
     if (!painter)
         return;
-    const QFont font = FFont.ToQFont();
-    const QFontMetrics metrics(font);
+    const QFont& font = QtFont();
+    const QFontMetrics& metrics = Metrics();
     const int width = metrics.horizontalAdvance(text);
     const int left = (DeviceContext()->TextAlign() & TA_RIGHT) ? x - width : x;
     painter->fillRect(QRect(left, y, width, metrics.height()), ToQColor(FBrush.Color));

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QString>
 
 #include "platform/Font.h"
@@ -105,8 +108,16 @@ protected:
     virtual HDC DeviceContext() { return &FDevice; }
 
 private:
+    // The Qt font and metrics of FFont, made again only when its face changes:
+    // a list measures several texts on every row it draws.
+    const QFont& QtFont();
+    const QFontMetrics& Metrics();
+
     TDeviceContext FDevice;
     TPen FPen;
     TBrush FBrush;
     TFont FFont;
+    std::optional<TFont> FMeasuredFace;
+    QFont FQtFont;
+    std::optional<QFontMetrics> FMetrics;
 };
