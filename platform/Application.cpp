@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include "platform/Exception.h"
@@ -127,22 +128,54 @@ void TApplication::MainFormMinimized(bool minimized)
     FHiddenWithMainForm.clear();
 }
 
-void TApplication::ShowException(const std::exception& failure)
+TErrorReport TApplication::ReportFor(const std::exception& failure) const
 {
     const auto* own = dynamic_cast<const Exception*>(&failure);
     const QString message = own ? own->Message() : QString::fromUtf8(failure.what());
     TErrorReport report;
     report.Text = ReportText(message);
     report.Title = FTitle.left(MaxReportTitle);
+    return report;
+}
+
+void TApplication::ShowReport(const TErrorReport& report)
+{
     if (FReport)
         FReport(report);
     else
         ShowReportBox(report);
 }
 
+void TApplication::ShowException(const std::exception& failure)
+{
+    ShowReport(ReportFor(failure));
+}
+
 void TApplication::HandleException(const std::exception& failure)
 {
-    ShowException(failure);
+    FPendingReports.push_back(ReportFor(failure));
+    if (FReporting)
+        return; // shown when the report on screen has been dismissed
+    if (PaintInProgress()) {
+        QMetaObject::invokeMethod(
+            this, [this] { ShowPendingReports(); }, Qt::QueuedConnection);
+        return;
+    }
+    ShowPendingReports();
+}
+
+// One report at a time, in the order the failures came.
+void TApplication::ShowPendingReports()
+{
+    if (FReporting)
+        return;
+    FReporting = true;
+    const auto reported = qScopeGuard([this] { FReporting = false; });
+    while (!FPendingReports.empty()) {
+        const TErrorReport report = FPendingReports.front();
+        FPendingReports.erase(FPendingReports.begin());
+        ShowReport(report);
+    }
 }
 
 TReportFunction TApplication::SetReportFunction(TReportFunction report)

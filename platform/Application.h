@@ -73,6 +73,9 @@ public:
 
     // The standard error report of a failure that left an event handler.
     void ShowException(const std::exception& failure);
+    // The boundary's handler: shows the report at once, except inside a paint
+    // (after it, from the loop) or while a report is shown (after that one):
+    // a report is a modal loop and must not run inside either.
     void HandleException(const std::exception& failure);
 
     // Replaces the way a report is shown (tests see it without a modal loop);
@@ -95,7 +98,13 @@ private:
     std::vector<TForm*> FForms;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
+    void ShowPendingReports();
+    void ShowReport(const TErrorReport& report);
+    TErrorReport ReportFor(const std::exception& failure) const;
+
     TReportFunction FReport;
+    std::vector<TErrorReport> FPendingReports;
+    bool FReporting = false;
     TBoundaryHandler FPreviousHandler;
     std::vector<QPointer<TForm>> FHiddenWithMainForm;
 };

@@ -30,7 +30,7 @@ void TBevel::SetStyle(TBevelStyle style)
 
 void TBevel::paintEvent(QPaintEvent*)
 {
-    RunInBoundary([this] {
+    RunInPaintBoundary([this] {
         QPainter painter(this);
         TCanvas canvas(&painter);
         const TColor first = FStyle == bsLowered ? clBtnShadow : clBtnHighlight;

@@ -166,7 +166,7 @@ bool TBitBtn::ShowsDefaultFrame() const
 
 void TBitBtn::paintEvent(QPaintEvent*)
 {
-    RunInBoundary([this] {
+    RunInPaintBoundary([this] {
         QPainter painter(this);
         TCanvas canvas(&painter);
         const bool down = Down() || FSpaceDown;

@@ -325,7 +325,7 @@ void TCustomControl::RenderClient()
 
 void TCustomControl::paintEvent(QPaintEvent*)
 {
-    RunInBoundary([&] {
+    RunInPaintBoundary([&] {
         RenderClient();
         QPainter painter(this);
         if (HasBorder()) {

@@ -9,6 +9,12 @@ void WriteToStderr(const std::exception& failure)
     std::fprintf(stderr, "%s.\n", failure.what());
 }
 
+int& PaintDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
 TBoundaryHandler& Handler()
 {
     static TBoundaryHandler handler = WriteToStderr;
@@ -32,4 +38,19 @@ void HandleInBoundary(const std::exception& failure) noexcept
         // The report itself failed: there is nowhere left to show it.
         std::fprintf(stderr, "%s.\n", failure.what());
     }
+}
+
+bool PaintInProgress()
+{
+    return PaintDepth() > 0;
+}
+
+TPaintInProgress::TPaintInProgress()
+{
+    ++PaintDepth();
+}
+
+TPaintInProgress::~TPaintInProgress()
+{
+    --PaintDepth();
 }

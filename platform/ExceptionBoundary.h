@@ -17,6 +17,10 @@ TBoundaryHandler SetBoundaryHandler(TBoundaryHandler handler);
 // Hands a failure to the installed handler; never throws.
 void HandleInBoundary(const std::exception& failure) noexcept;
 
+// True while a paint handler runs: a failure handed on then must not open a
+// modal report in the middle of the window system's paint.
+bool PaintInProgress();
+
 template <class Body> void RunInBoundary(Body&& body) noexcept
 {
     try {
@@ -26,4 +30,20 @@ template <class Body> void RunInBoundary(Body&& body) noexcept
     } catch (...) {
         HandleInBoundary(std::runtime_error("Unknown failure"));
     }
+}
+
+// The boundary of a paint handler: as RunInBoundary, with PaintInProgress()
+// true for the handler of a failure, so that it can report after the paint.
+class TPaintInProgress {
+public:
+    TPaintInProgress();
+    ~TPaintInProgress();
+    TPaintInProgress(const TPaintInProgress&) = delete;
+    TPaintInProgress& operator=(const TPaintInProgress&) = delete;
+};
+
+template <class Body> void RunInPaintBoundary(Body&& body) noexcept
+{
+    const TPaintInProgress painting;
+    RunInBoundary(std::forward<Body>(body));
 }

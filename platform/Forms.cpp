@@ -558,7 +558,7 @@ void TForm::closeEvent(QCloseEvent* event)
 
 void TForm::paintEvent(QPaintEvent*)
 {
-    RunInBoundary([this] {
+    RunInPaintBoundary([this] {
         QPainter painter(this);
         painter.fillRect(rect(), ToQColor(Color()));
     });

@@ -49,7 +49,7 @@ QRect TImage::PictureRect() const
 
 void TImage::paintEvent(QPaintEvent*)
 {
-    RunInBoundary([this] {
+    RunInPaintBoundary([this] {
         if (FPixmap.isNull())
             return;
         QPainter painter(this);

@@ -64,7 +64,7 @@ void TLabel::AdjustBounds()
 
 void TLabel::paintEvent(QPaintEvent*)
 {
-    RunInBoundary([this] {
+    RunInPaintBoundary([this] {
         QPainter painter(this);
         painter.fillRect(rect(), palette().color(QPalette::Window));
         painter.setPen(palette().color(QPalette::WindowText));

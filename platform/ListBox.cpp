@@ -212,7 +212,7 @@ void TCustomListBox::PaintRows(QPainter& painter, const QRect& area)
 
 void TCustomListBox::paintEvent(QPaintEvent* event)
 {
-    RunInBoundary([&] {
+    RunInPaintBoundary([&] {
         QPainter painter(viewport());
         PaintRows(painter, event->rect());
     });

@@ -54,7 +54,7 @@ void TPanel::SetCaption(const QString& caption)
 
 void TPanel::paintEvent(QPaintEvent*)
 {
-    RunInBoundary([this] {
+    RunInPaintBoundary([this] {
         QPainter painter(this);
         TCanvas canvas(&painter);
         TRect area{0, 0, width(), height()};

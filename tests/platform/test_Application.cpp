@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -8,6 +10,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Forms.h"
+#include "platform/ListBox.h"
 
 TEST(TitleFromFileName, NameWithoutDirectoryAndExtensionInLowerCase)
 {
@@ -111,4 +114,70 @@ TEST(ReportBox, PreviouslyActiveWindowIsActiveAgain)
     QCoreApplication::processEvents();
     EXPECT_TRUE(sawModalBox);
     EXPECT_TRUE(form.isActiveWindow());
+}
+
+namespace {
+
+// A list whose every row fails to draw.
+class TFailingList : public TCustomListBox {
+public:
+    using TCustomListBox::SetCount;
+
+protected:
+    void DrawRow(int, const TRect&, TOwnerDrawState) override { throw EInOutError(2); }
+};
+
+} // namespace
+
+// A report is a modal loop: opened from inside a paint it runs while the
+// window system's paint is half done, and every failing repaint that its loop
+// delivers would open one more report inside it.
+TEST_F(ErrorReport, FailureInAPaintIsReportedOnceThePaintHasEnded)
+{
+    TFailingList list;
+    list.resize(100, 60);
+    list.show();
+    list.SetCount(1);
+    QCoreApplication::processEvents();
+    reports.clear();
+
+    bool painting = false;
+    std::vector<bool> reportedWhilePainting;
+    application.SetReportFunction([&](const TErrorReport& report) {
+        reportedWhilePainting.push_back(painting);
+        reports.push_back(report);
+    });
+    painting = true;
+    list.viewport()->repaint();
+    painting = false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    ASSERT_FALSE(reports.empty()) << "the failed paint was never reported";
+    EXPECT_EQ(reports.front().Text, "File not found.");
+    EXPECT_EQ(std::count(reportedWhilePainting.begin(), reportedWhilePainting.end(), true), 0)
+        << "the report was shown from inside the paint";
+}
+
+TEST_F(ErrorReport, FailureWhileAReportIsShownIsNotReportedInsideIt)
+{
+    int depth = 0;
+    int deepest = 0;
+    application.SetReportFunction([&](const TErrorReport& report) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        reports.push_back(report);
+        // What the report's own loop may deliver: a handler that fails.
+        if (reports.size() == 1)
+            RunInBoundary([] { throw EInOutError(5); });
+        --depth;
+    });
+    RunInBoundary([] { throw EInOutError(2); });
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(deepest, 1) << "a second report was opened inside the first";
+    ASSERT_EQ(reports.size(), 2u) << "the second failure must still be reported, after the first";
+    EXPECT_EQ(reports[0].Text, "File not found.");
+    EXPECT_EQ(reports[1].Text, "File access denied.");
 }
