@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -15,6 +18,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -349,8 +353,17 @@ TEST_F(MainWindow, ViewInTheRootPutsInNoSecondSlash)
     ShowActive();
     form->DirectoryListBox1->SetDirectory(QByteArray("/"));
     ASSERT_EQ(form->Filelistbox1->DirectoryName(), "/");
-    if (form->Filelistbox1->Count() == 0)
-        GTEST_SKIP() << "no plain file in / to open";
+    // Many machines keep no plain file in /: make one where / is writable.
+    const QByteArray made = "/vivivodod-view-" + QByteArray::number(QCoreApplication::applicationPid()) + ".txt";
+    const auto removeMade = qScopeGuard([&] { unlink(made.constData()); });
+    if (form->Filelistbox1->Count() == 0) {
+        const int file = open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (file < 0)
+            GTEST_SKIP() << "no plain file in / to open, and / is not writable";
+        close(file);
+        form->Filelistbox1->ReadFileNames();
+    }
+    ASSERT_GT(form->Filelistbox1->Count(), 0);
     form->Filelistbox1->SetItemIndex(0);
     form->Filelistbox1->SetSelected(0, true);
     SendClick(form->viewbutton);
