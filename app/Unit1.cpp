@@ -12,7 +12,6 @@
 #include "platform/Bevel.h"
 #include "platform/Buttons.h"
 #include "platform/DirectoryListBox.h"
-#include "platform/DirectoryListing.h"
 #include "platform/DriveComboBox.h"
 #include "platform/ExceptionBoundary.h"
 #include "platform/FileServices.h"
@@ -135,9 +134,10 @@ void TForm1::deletebuttonClick(QObject*)
 {
     // The entries' bare names resolve against the process's current
     // directory. A change of drive or directory that failed part-way may have
-    // left another one current; if the list's own cannot be made current
-    // again, nothing is touched.
-    ChangeDirectory(Filelistbox1->DirectoryName());
+    // left another one current, and the list's folder may have been renamed
+    // since it was read: the directory the entries came from is made current
+    // again, and if it cannot be, nothing is touched.
+    Filelistbox1->MakeListedDirectoryCurrent();
     FDeleteCommand.deletebuttonClick();
 }
 

@@ -1,9 +1,12 @@
 #include "platform/FileListBox.h"
 
+#include <cerrno>
+
 #include <QFile>
 
 #include "platform/DirectoryListing.h"
 #include "platform/Exception.h"
+#include "platform/SystemErrors.h"
 
 QPixmap LoadResourcePicture(const char* name)
 {
@@ -74,10 +77,13 @@ void TFileListBox::SetDirectory(const QByteArray& directory)
     ChangeDirectory(target);
     std::vector<TListedEntry> listed;
     QByteArray current;
+    std::unique_ptr<TSavedDirectory> held;
     try {
         current = CurrentDirectory();
-        if (HandleAllocated())
+        if (HandleAllocated()) {
+            held = std::make_unique<TSavedDirectory>();
             listed = ListDirectory(current, FFileType, TFileMask(FMask));
+        }
     } catch (...) {
         old.Restore(); // when even that fails, the first failure is the one worth reporting
         throw;
@@ -85,6 +91,7 @@ void TFileListBox::SetDirectory(const QByteArray& directory)
     FDirectory = current;
     if (!HandleAllocated())
         return;
+    FListedDirectory = std::move(held);
     TakeEntries(std::move(listed));
 }
 
@@ -106,8 +113,20 @@ void TFileListBox::ReadFileNames()
     if (!HandleAllocated())
         return;
     ChangeDirectory(FDirectory);
+    auto held = std::make_unique<TSavedDirectory>();
     std::vector<TListedEntry> listed = ListDirectory(FDirectory, FFileType, TFileMask(FMask));
+    FListedDirectory = std::move(held);
     TakeEntries(std::move(listed));
+}
+
+void TFileListBox::MakeListedDirectoryCurrent() const
+{
+    if (!FListedDirectory) {
+        ChangeDirectory(FDirectory);
+        return;
+    }
+    if (!FListedDirectory->Restore())
+        throw EInOutError(DosErrorCode(errno));
 }
 
 void TFileListBox::TakeEntries(std::vector<TListedEntry>&& listed)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -51,6 +52,11 @@ public:
     // before the window exists. EInOutError, with the entries kept, when the
     // directory cannot be made current or read.
     void ReadFileNames();
+    // Makes current the very directory whose entries the list holds, even if
+    // its path has since been renamed or taken by another directory, so that
+    // the bare entry names cannot resolve among files the list never showed.
+    // By path before the window exists; EInOutError when the system refuses.
+    void MakeListedDirectoryCurrent() const;
 
     // The entry's text as shown ("[name]" for a directory), its name byte for
     // byte as on disk, and its kind. EListError outside the list.
@@ -88,6 +94,8 @@ private:
     QString FMask = QStringLiteral("*.*");
     bool FShowGlyphs = false;
     QByteArray FDirectory;
+    // The directory the entries were read from, held open.
+    std::unique_ptr<TSavedDirectory> FListedDirectory;
     std::vector<TEntry> FEntries;
     QPixmap FExecutable;
     QPixmap FClosedFolder;

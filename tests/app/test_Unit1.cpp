@@ -2,6 +2,7 @@
 // files: its layout, keyboard, commands, and how it lends itself to Delete.
 #include "app/Unit1.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,25 @@ TEST_F(MainWindow, DeleteResolvesNamesInTheListedDirectory)
     EXPECT_FALSE(Exists(directory + "/a.txt"));
     EXPECT_EQ(ReadWhole(directory + "/sub/a.txt"), "elsewhere");
     EXPECT_EQ(CurrentDirectory(), directory);
+}
+
+TEST_F(MainWindow, DeleteWipesInTheFolderItListedThoughItsPathWasTaken)
+{
+    // The listed folder renamed and another made under its old name while the
+    // window waited: the names shown are those of the renamed folder's files.
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(directory + "/listed")));
+    WriteWhole(directory + "/listed/a.txt", "shown");
+    ShowActive();
+    form->DirectoryListBox1->SetDirectory(QByteArray("listed"));
+    Select({"a.txt"});
+    ASSERT_EQ(rename((directory + "/listed").constData(), (directory + "/moved").constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(directory + "/listed")));
+    WriteWhole(directory + "/listed/a.txt", "never shown");
+
+    SendClick(form->deletebutton);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(Exists(directory + "/moved/a.txt"));
+    EXPECT_EQ(ReadWhole(directory + "/listed/a.txt"), "never shown");
 }
 
 TEST_F(MainWindow, VolumeThatCannotBeMadeCurrentKeepsTheLists)
