@@ -33,21 +33,6 @@ int NumGlyphsForShape(int width, int height)
     return count <= 4 ? count : 1;
 }
 
-QImage TransparentGlyph(const QImage& picture)
-{
-    if (picture.isNull())
-        return picture;
-    QImage glyph = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = glyph.pixel(0, glyph.height() - 1);
-    for (int y = 0; y < glyph.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
-        for (int x = 0; x < glyph.width(); ++x)
-            if (line[x] == key)
-                line[x] = 0;
-    }
-    return glyph;
-}
-
 QImage DisabledGlyph(const QImage& glyph, QColor highlight, QColor shadow)
 {
     const QImage source = glyph.convertToFormat(QImage::Format_ARGB32);

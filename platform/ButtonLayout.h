@@ -20,9 +20,6 @@ TGlyphPlacement PlaceGlyphAndCaption(int width, int height, int glyphWidth, int 
 // 1 for a larger quotient; 0 when the shape says nothing (keep the old count).
 int NumGlyphsForShape(int width, int height);
 
-// The picture with every pixel of its bottom-left pixel's colour made transparent.
-QImage TransparentGlyph(const QImage& picture);
-
 // The embossed grey figure of a disabled button: the picture's darker opaque
 // pixels drawn in the highlight colour one pixel down and right, then in the
 // shadow colour in place; everything else transparent.

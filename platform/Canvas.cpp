@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include <QBitmap>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 
 namespace {
 
@@ -56,6 +56,21 @@ QRect ToQRect(const TRect& rect)
 }
 
 } // namespace
+
+QImage TransparentGlyph(const QImage& picture)
+{
+    if (picture.isNull())
+        return picture;
+    QImage glyph = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = glyph.pixel(0, glyph.height() - 1);
+    for (int y = 0; y < glyph.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
+        for (int x = 0; x < glyph.width(); ++x)
+            if (line[x] == key)
+                line[x] = 0;
+    }
+    return glyph;
+}
 
 TColor TDeviceContext::SetBkColor(TColor color)
 {
@@ -173,11 +188,14 @@ void TCanvas::DrawTransparent(int x, int y, const QPixmap& picture)
     QPainter* painter = Painter();
     if (!painter || picture.isNull())
         return;
-    const QImage image = picture.toImage();
-    const QColor transparent = image.pixelColor(0, image.height() - 1);
-    QPixmap masked = picture;
-    masked.setMask(picture.createMaskFromColor(transparent, Qt::MaskInColor));
-    painter->drawPixmap(x, y, masked);
+    // Rows draw the same few pictures over and over: each is prepared once.
+    const QString key = QStringLiteral("transparent:%1").arg(picture.cacheKey());
+    QPixmap prepared;
+    if (!QPixmapCache::find(key, &prepared)) {
+        prepared = QPixmap::fromImage(TransparentGlyph(picture.toImage()));
+        QPixmapCache::insert(key, prepared);
+    }
+    painter->drawPixmap(x, y, prepared);
 }
 
 void TCanvas::DrawFocusRect(const TRect& rect)

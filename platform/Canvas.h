@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QString>
 
 #include "platform/Font.h"
@@ -64,6 +65,10 @@ using HDC = TDeviceContext*;
 TColor SetBkColor(HDC device, TColor color);
 unsigned SetTextAlign(HDC device, unsigned align);
 void ExtTextOut(HDC device, int x, int y, unsigned options, const TRect* rect, const QString& text);
+
+// The picture with every pixel of its bottom-left pixel's colour made
+// transparent: the one rule by which buttons and lists draw their pictures.
+QImage TransparentGlyph(const QImage& picture);
 
 // A drawing surface with pen, brush and font, painting pixel-exact onto the
 // painter of the paint in progress: no antialiasing of lines and fills.

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "InputEvents.h"
+#include "platform/Canvas.h"
 #include "platform/ExceptionBoundary.h"
 #include "platform/Forms.h"
 
