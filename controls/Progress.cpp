@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "platform/Exception.h"
+#include "platform/Frame3D.h"
 #include "platform/SystemApi.h"
 
 namespace {
@@ -28,14 +29,7 @@ void DrawFrameRings(TCanvas& canvas, TRect& rect, TColor top, TColor bottom, int
     rect.Right -= 1;
     rect.Bottom -= 1;
     for (; width > 0; --width) {
-        const int l = rect.Left;
-        const int t = rect.Top;
-        const int r = rect.Right;
-        const int b = rect.Bottom;
-        canvas.Pen().Color = top;
-        canvas.Polyline({{l, b}, {l, t}, {r, t}});
-        canvas.Pen().Color = bottom;
-        canvas.Polyline({{r, t}, {r, b}, {l - 1, b}});
+        Frame3DRing(canvas, rect.Left, rect.Top, rect.Right, rect.Bottom, top, bottom);
         InflateRect(rect, -1, -1);
     }
     rect.Right += 1;
