@@ -37,19 +37,14 @@ void TDirectoryListBox::SetDirectory(const QByteArray& directory)
     // The names the file list shows must resolve against the current
     // directory: on any failure the old one becomes current again, even when
     // its path no longer leads to it.
-    const TSavedDirectory old;
-    ChangeDirectory(target);
     QByteArray current;
     std::vector<TDirectoryRow> rows;
-    try {
-        current = CurrentDirectory();
+    EnterDirectory(target, [&](const QByteArray& entered) {
+        current = entered;
         rows = ReadRows(current);
         if (FFileList)
             FFileList->SetDirectory(current);
-    } catch (...) {
-        old.Restore(); // when even that fails, the first failure is the one worth reporting
-        throw;
-    }
+    });
     const bool changed = current != FDirectory;
     FDirectory = current;
     TakeRows(std::move(rows));

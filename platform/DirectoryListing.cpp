@@ -220,6 +220,18 @@ bool TSavedDirectory::Restore() const
     return fchdir(FDescriptor) == 0;
 }
 
+void EnterDirectory(const QByteArray& directory, const std::function<void(const QByteArray& current)>& read)
+{
+    const TSavedDirectory old;
+    try {
+        ChangeDirectory(directory);
+        read(CurrentDirectory());
+    } catch (...) {
+        old.Restore(); // when even that fails, the first failure is the one worth reporting
+        throw;
+    }
+}
+
 QByteArray JoinPath(const QByteArray& directory, const QByteArray& name)
 {
     if (directory.endsWith('/'))

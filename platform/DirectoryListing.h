@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
@@ -94,6 +95,13 @@ public:
 private:
     int FDescriptor;
 };
+
+// Makes the directory current and runs read with the current directory as
+// the system reports it. On any failure, of the change or of read, the
+// directory current before is current again, even when its path no longer
+// leads to it, and the failure goes on (EInOutError when the directory
+// current before cannot be held).
+void EnterDirectory(const QByteArray& directory, const std::function<void(const QByteArray& current)>& read);
 
 // A path joined to a bare name, with one "/" between them.
 QByteArray JoinPath(const QByteArray& directory, const QByteArray& name);

@@ -73,21 +73,16 @@ void TFileListBox::SetDirectory(const QByteArray& directory)
     // The list's entries are bare names resolved against the current
     // directory: on any failure the old directory becomes current again,
     // even when its path no longer leads to it.
-    const TSavedDirectory old;
-    ChangeDirectory(target);
     std::vector<TListedEntry> listed;
     QByteArray current;
     std::unique_ptr<TSavedDirectory> held;
-    try {
-        current = CurrentDirectory();
+    EnterDirectory(target, [&](const QByteArray& entered) {
+        current = entered;
         if (HandleAllocated()) {
             held = std::make_unique<TSavedDirectory>();
             listed = ListDirectory(current, FFileType, TFileMask(FMask));
         }
-    } catch (...) {
-        old.Restore(); // when even that fails, the first failure is the one worth reporting
-        throw;
-    }
+    });
     FDirectory = current;
     if (!HandleAllocated())
         return;
