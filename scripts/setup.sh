@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages="build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-liberation"
 if [ "${1:-}" = "--test" ]; then
-    packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool \
+    packages="$packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool \
 x11-utils libx11-dev libxfixes-dev imagemagick e2fsprogs desktop-file-utils dpkg-dev file coreutils"
 fi
 

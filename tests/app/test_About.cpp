@@ -111,8 +111,9 @@ TEST_F(AboutBoxTest, LinesAreCentredOnOneAxisAndHoldTheirText)
     };
     const QRect inside = box->Panel1->rect().adjusted(2, 2, -2, -2);
     for (const auto& c : cases) {
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(c.label->Caption(), c.caption) << c.name;
+        }
         EXPECT_FALSE(c.label->Caption().isEmpty()) << c.name;
         EXPECT_EQ(c.label->parentWidget(), box->Panel1) << c.name;
         EXPECT_EQ(c.label->y(), c.top) << c.name;

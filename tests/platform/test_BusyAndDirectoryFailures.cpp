@@ -193,8 +193,9 @@ TEST(DirectoryChangeFailure, TheOldDirectoryIsCurrentAgainThoughRenamed)
         EXPECT_TRUE(failed) << label;
         EXPECT_EQ(current, moved) << label;
         EXPECT_EQ(files.DirectoryName(), shown) << label;
-        if (c.change != FileList)
+        if (c.change != FileList) {
             EXPECT_EQ(directories.DirectoryName(), shown) << label;
+        }
     }
 }
 

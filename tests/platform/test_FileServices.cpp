@@ -218,8 +218,9 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
             message = error.Message();
         }
         EXPECT_EQ(code, c.code) << c.when;
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(message, QStringLiteral("I/O error 1016")) << c.when;
+        }
         EXPECT_EQ(OpenDescriptors(), descriptors) << c.when;
     }
 }

@@ -103,8 +103,9 @@ TEST(FileDate, Conversion)
     for (const auto& c : cases) {
         TDateTime value = 42;
         EXPECT_EQ(TryFileDateToDateTime(c.stamp, value), c.converts) << c.name;
-        if (!c.converts)
+        if (!c.converts) {
             EXPECT_EQ(value, 42) << c.name;
+        }
     }
 
     TDateTime value = 0;
