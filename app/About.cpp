@@ -3,12 +3,12 @@
 #include <QFontMetrics>
 
 #include "app/ProgramIcon.h"
-#include "platform/Accelerator.h"
-#include "platform/Buttons.h"
-#include "platform/FocusOrder.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
+#include "platform/widgets/Accelerator.h"
+#include "platform/widgets/Buttons.h"
+#include "platform/widgets/FocusOrder.h"
+#include "platform/widgets/Image.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
 
 TAboutBox* AboutBox = nullptr;
 

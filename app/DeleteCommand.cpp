@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/WindowOperations.h"
-#include "platform/FileServices.h"
+#include "platform/system/FileServices.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "app/About.h"
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
-#include "platform/Application.h"
-#include "platform/SysUtils.h"
+#include "platform/widgets/Application.h"
+#include "platform/system/SysUtils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/DeleteCommand.h"
 #include "app/WindowOperations.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 
 class QObject;
 class TBevel;

@@ -32,7 +32,7 @@
 #include <QTemporaryDir>
 
 #include "controls/ExtFile.h"
-#include "platform/DirectoryListing.h"
+#include "platform/system/DirectoryListing.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "XvfbSession.h"
+#include "support/XvfbSession.h"
 #include "app/Project1.h"
 
 extern char** environ;

@@ -25,7 +25,7 @@
 
 #include "app/DeleteCommand.h"
 #include "app/WindowOperations.h"
-#include "platform/FileServices.h"
+#include "platform/system/FileServices.h"
 
 namespace {
 

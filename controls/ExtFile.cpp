@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/DirectoryListing.h"
+#include "platform/system/DirectoryListing.h"
 
 namespace {
 

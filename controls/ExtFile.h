@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "platform/FileListBox.h"
-#include "platform/SysUtils.h"
+#include "platform/widgets/FileListBox.h"
+#include "platform/system/SysUtils.h"
 
 // Where a column's right edge goes: at Pos in client coordinates, at the
 // row's left edge + Pos, or at the previous edge + the column's width + Pos.

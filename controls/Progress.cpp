@@ -2,9 +2,10 @@
 
 #include <cstddef>
 
-#include "platform/Exception.h"
-#include "platform/Frame3D.h"
-#include "platform/SystemApi.h"
+#include "platform/system/Exception.h"
+#include "platform/paint/Frame3D.h"
+#include "platform/paint/WindowsApi.h"
+#include "platform/widgets/SystemMetrics.h"
 
 namespace {
 

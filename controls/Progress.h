@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/Controls.h"
-#include "platform/Graphics.h"
+#include "platform/paint/Canvas.h"
+#include "platform/widgets/Controls.h"
+#include "platform/paint/Graphics.h"
 
 enum TPanelBevel : std::uint8_t { bvNone = 0, bvLowered = 1, bvRaised = 2 };
 // Declared 1 to 32767 and 0 to 32767, stored without checking: zero or a

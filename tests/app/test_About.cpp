@@ -10,14 +10,14 @@
 #include <QImage>
 #include <QWindow>
 
-#include "../platform/InputEvents.h"
-#include "platform/Application.h"
-#include "platform/Buttons.h"
-#include "platform/Graphics.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
-#include "platform/Screen.h"
+#include "support/InputEvents.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Buttons.h"
+#include "platform/paint/Graphics.h"
+#include "platform/widgets/Image.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/Screen.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "../platform/InputEvents.h"
+#include "support/InputEvents.h"
 #include "app/Project1.h"
 #include "app/Unit1.h"
-#include "platform/Application.h"
-#include "platform/Buttons.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Buttons.h"
 #include "support/ScratchDirectory.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "app/WindowOperations.h"
-#include "platform/Exception.h"
-#include "platform/FileServices.h"
+#include "platform/system/Exception.h"
+#include "platform/system/FileServices.h"
 
 namespace {
 

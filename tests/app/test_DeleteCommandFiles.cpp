@@ -18,8 +18,8 @@
 #include <QDir>
 
 #include "app/WindowOperations.h"
-#include "platform/Exception.h"
-#include "platform/FileServices.h"
+#include "platform/system/Exception.h"
+#include "platform/system/FileServices.h"
 #include "support/ScratchDirectory.h"
 
 namespace {

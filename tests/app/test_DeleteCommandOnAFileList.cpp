@@ -11,11 +11,11 @@
 #include <QMouseEvent>
 
 #include "app/WindowOperations.h"
-#include "platform/DirectoryListing.h"
-#include "platform/Exception.h"
-#include "platform/FileListBox.h"
-#include "platform/FileServices.h"
-#include "platform/Screen.h"
+#include "platform/system/DirectoryListing.h"
+#include "platform/system/Exception.h"
+#include "platform/widgets/FileListBox.h"
+#include "platform/system/FileServices.h"
+#include "platform/widgets/Screen.h"
 #include "support/ScratchDirectory.h"
 #include "support/WidgetTesting.h"
 

@@ -23,21 +23,21 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "platform/InputEvents.h"
+#include "support/InputEvents.h"
 #include "app/Project1.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
-#include "platform/Accelerator.h"
-#include "platform/Application.h"
-#include "platform/Bevel.h"
-#include "platform/Buttons.h"
-#include "platform/DirectoryListBox.h"
-#include "platform/DirectoryListing.h"
-#include "platform/DriveComboBox.h"
-#include "platform/FileServices.h"
-#include "platform/FocusOrder.h"
-#include "platform/Screen.h"
-#include "platform/Shell.h"
+#include "platform/widgets/Accelerator.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Bevel.h"
+#include "platform/widgets/Buttons.h"
+#include "platform/widgets/DirectoryListBox.h"
+#include "platform/system/DirectoryListing.h"
+#include "platform/widgets/DriveComboBox.h"
+#include "platform/system/FileServices.h"
+#include "platform/widgets/FocusOrder.h"
+#include "platform/widgets/Screen.h"
+#include "platform/widgets/Shell.h"
 #include "support/ScratchDirectory.h"
 
 namespace {

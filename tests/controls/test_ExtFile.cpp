@@ -18,7 +18,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "platform/Exception.h"
+#include "platform/system/Exception.h"
 
 namespace {
 

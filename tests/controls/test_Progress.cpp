@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include "platform/Exception.h"
-#include "platform/SystemApi.h"
+#include "platform/system/Exception.h"
+#include "platform/widgets/SystemMetrics.h"
 #include "support/CountingControl.h"
 #include "support/WidgetTesting.h"
 

@@ -1,4 +1,4 @@
-#include "DesktopUser.h"
+#include "e2e/DesktopUser.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

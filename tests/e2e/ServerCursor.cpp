@@ -1,4 +1,4 @@
-#include "ServerCursor.h"
+#include "e2e/ServerCursor.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>

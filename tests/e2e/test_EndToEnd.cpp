@@ -17,9 +17,9 @@
 #include <QRect>
 #include <QTemporaryDir>
 
-#include "DesktopUser.h"
-#include "ServerCursor.h"
-#include "XvfbSession.h"
+#include "e2e/DesktopUser.h"
+#include "e2e/ServerCursor.h"
+#include "support/XvfbSession.h"
 #include "support/ScratchDirectory.h"
 
 namespace {

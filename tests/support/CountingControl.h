@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 
 // A windowed control that counts its repaint requests, window creations and
 // paints, and keeps the parameters of its latest window.

@@ -1,0 +1,34 @@
+#include "platform/system/DirectoryRows.h"
+
+#include <algorithm>
+
+#include <QFile>
+
+namespace {
+
+QByteArray Join(const QByteArray& directory, const QByteArray& name)
+{
+    return directory.endsWith('/') ? directory + name : directory + '/' + name;
+}
+
+} // namespace
+
+std::vector<TDirectoryRow> DirectoryRows(const QByteArray& directory, std::vector<QByteArray> subdirectories)
+{
+    std::vector<TDirectoryRow> rows{{QStringLiteral("/"), QByteArray("/"), 0, true}};
+    QByteArray path = "/";
+    for (const QByteArray& part : directory.split('/')) {
+        if (part.isEmpty())
+            continue;
+        path = Join(path, part);
+        rows.push_back({QFile::decodeName(part), path, int(rows.size()), true});
+    }
+    std::sort(subdirectories.begin(), subdirectories.end(), [](const QByteArray& a, const QByteArray& b) {
+        const int byText = QFile::decodeName(a).compare(QFile::decodeName(b), Qt::CaseInsensitive);
+        return byText != 0 ? byText < 0 : a < b;
+    });
+    const int level = int(rows.size());
+    for (const QByteArray& name : subdirectories)
+        rows.push_back({QFile::decodeName(name), Join(path, name), level, false});
+    return rows;
+}

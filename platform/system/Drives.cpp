@@ -1,0 +1,157 @@
+#include "platform/system/Drives.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+
+#include "platform/system/DirectoryListing.h"
+#include "platform/system/Exception.h"
+
+namespace {
+
+constexpr int InvalidDrive = 15;
+
+// Mount points escape space, tab, newline and backslash as \ooo.
+QString Unescape(const QString& field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (int i = 0; i < field.size(); ++i) {
+        bool octal = false;
+        const int code = field[i] == QLatin1Char('\\') ? field.mid(i + 1, 3).toInt(&octal, 8) : 0;
+        if (octal && field.mid(i + 1, 3).size() == 3) {
+            out += QChar(code);
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+bool IsPseudoFileSystem(const QString& type)
+{
+    static const QSet<QString> pseudo = {
+        "proc",     "sysfs",           "cgroup",      "cgroup2",       "devtmpfs",    "devpts",
+        "mqueue",   "hugetlbfs",       "debugfs",     "tracefs",       "securityfs",  "pstore",
+        "bpf",      "configfs",        "fusectl",     "autofs",        "binfmt_misc", "efivarfs",
+        "nsfs",     "rpc_pipefs",      "selinuxfs",   "tmpfs",         "ramfs",       "overlay",
+        "squashfs", "fuse.gvfsd-fuse", "fuse.portal", "fuse.snapfuse", "nfsd",        "shm"};
+    return pseudo.contains(type);
+}
+
+bool IsUnder(const QString& path, const QString& directory)
+{
+    if (directory == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == directory || path.startsWith(directory + QLatin1Char('/'));
+}
+
+bool IsMediaMount(const QString& mountPoint, const QString& home)
+{
+    for (const char* place : {"/media", "/mnt", "/run/media"})
+        if (IsUnder(mountPoint, QLatin1String(place)))
+            return true;
+    return !home.isEmpty() && home != QLatin1String("/") && IsUnder(mountPoint, home) && mountPoint != home;
+}
+
+QString LastComponent(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+} // namespace
+
+std::vector<TMountEntry> ParseMountInfo(const QString& text)
+{
+    std::vector<TMountEntry> mounts;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // id, parent, device, root, mount point, options, optional fields..., "-", type, source, options
+        const int separator = fields.indexOf(QStringLiteral("-"), 6);
+        if (fields.size() < 7 || separator < 0 || separator + 2 >= fields.size())
+            continue;
+        mounts.push_back({Unescape(fields[4]), fields[separator + 1], Unescape(fields[separator + 2])});
+    }
+    return mounts;
+}
+
+std::vector<TVolume> BrowsableVolumes(const std::vector<TMountEntry>& mounts, const QString& home)
+{
+    // What is mounted last at a place hides what was mounted there before.
+    std::vector<TMountEntry> visible;
+    for (const TMountEntry& mount : mounts) {
+        const auto same = [&mount](const TMountEntry& other) { return other.MountPoint == mount.MountPoint; };
+        if (const auto at = std::find_if(visible.begin(), visible.end(), same); at != visible.end())
+            *at = mount;
+        else
+            visible.push_back(mount);
+    }
+    std::vector<TVolume> volumes{{QStringLiteral("/"), QStringLiteral("/")}};
+    if (!home.isEmpty() && home != QLatin1String("/"))
+        volumes.push_back({home, QStringLiteral("Home")});
+    for (const TMountEntry& mount : visible)
+        if (mount.MountPoint != home && IsMediaMount(mount.MountPoint, home) && !IsPseudoFileSystem(mount.FileSystem))
+            volumes.push_back({mount.MountPoint, LastComponent(mount.MountPoint)});
+    return volumes;
+}
+
+std::vector<TVolume> MountedVolumes()
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    QString text;
+    if (table.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(table.readAll());
+    return BrowsableVolumes(ParseMountInfo(text), QDir::homePath());
+}
+
+QString VolumeOf(const std::vector<TVolume>& volumes, const QString& path)
+{
+    QString best;
+    for (const TVolume& volume : volumes)
+        if (IsUnder(path, volume.Root) && volume.Root.size() > best.size())
+            best = volume.Root;
+    return best;
+}
+
+QByteArray TDriveDirectories::DirectoryOf(const QString& root) const
+{
+    const auto found = FDirectories.find(root);
+    return found == FDirectories.end() ? QFile::encodeName(root) : found->second;
+}
+
+void TDriveDirectories::Remember(const QString& root, const QByteArray& directory)
+{
+    FDirectories[root] = directory;
+}
+
+QByteArray TDriveDirectories::ChangeDrive(const QString& root)
+{
+    const QByteArray rootName = QFile::encodeName(root);
+    const QByteArray remembered = DirectoryOf(root);
+    try {
+        try {
+            ChangeDirectory(remembered);
+        } catch (const EInOutError&) {
+            if (remembered == rootName)
+                throw;
+            ChangeDirectory(rootName);
+        }
+    } catch (const EInOutError&) {
+        throw EInOutError(InvalidDrive);
+    }
+    const QByteArray current = CurrentDirectory();
+    Remember(root, current);
+    return current;
+}
+
+TDriveDirectories& DriveDirectories()
+{
+    static TDriveDirectories directories;
+    return directories;
+}

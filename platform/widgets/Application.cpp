@@ -1,0 +1,198 @@
+#include "platform/widgets/Application.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QWidget>
+
+#include "platform/system/Exception.h"
+#include "platform/widgets/Forms.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The report's title is cut to this many characters.
+constexpr int MaxReportTitle = 63;
+
+} // namespace
+
+QString TitleFromFileName(const QString& fileName)
+{
+    const QString base = QFileInfo(fileName).completeBaseName();
+    if (base.isEmpty())
+        return base;
+    return base.left(1) + base.mid(1).toLower();
+}
+
+QString ReportText(const QString& message)
+{
+    if (message.isEmpty() || message.endsWith(QLatin1Char('.')) || message.endsWith(QLatin1Char('!')) ||
+        message.endsWith(QLatin1Char('?')))
+        return message;
+    return message + QLatin1Char('.');
+}
+
+QMessageBox* CreateReportBox(const TErrorReport& report)
+{
+    auto* box = new QMessageBox(report.Icon, report.Title, report.Text, report.Buttons);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
+TApplication::TApplication(const QString& programFileName) : FTitle(TitleFromFileName(programFileName))
+{
+    Application = this;
+    FPreviousHandler = SetBoundaryHandler([this](const std::exception& failure) { HandleException(failure); });
+}
+
+TApplication::~TApplication()
+{
+    DestroyForms();
+    SetBoundaryHandler(std::move(FPreviousHandler));
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::SetIcon(const QIcon& icon)
+{
+    FIcon = icon;
+    QApplication::setWindowIcon(icon);
+}
+
+void TApplication::AddForm(TForm* form)
+{
+    if (std::find(FForms.begin(), FForms.end(), form) != FForms.end())
+        return;
+    FForms.push_back(form);
+    if (!FMainForm)
+        FMainForm = form;
+}
+
+void TApplication::RemoveForm(TForm* form)
+{
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+    if (FMainForm == form)
+        FMainForm = nullptr;
+}
+
+int TApplication::Run()
+{
+    // Only the main form's close ends the program, not the last hidden window.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Without a main form nothing could ever post the quit request.
+    if (FMainForm && !FTerminated) {
+        FMainForm->Show();
+        QApplication::exec();
+    }
+    DestroyForms();
+    return 0;
+}
+
+void TApplication::Terminate()
+{
+    FTerminated = true;
+    // exit(), not quit(): Qt's quit would first try to close every window
+    // through its close path, which for the main window posts this again.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TApplication::DestroyForms()
+{
+    while (!FForms.empty()) {
+        TForm* last = FForms.back();
+        FForms.pop_back();
+        if (last == FMainForm)
+            FMainForm = nullptr;
+        delete last;
+    }
+}
+
+void TApplication::MainFormMinimized(bool minimized)
+{
+    if (minimized) {
+        for (TForm* form : FForms)
+            if (form != FMainForm && form->isVisible()) {
+                FHiddenWithMainForm.emplace_back(form);
+                form->hide();
+            }
+        return;
+    }
+    for (const QPointer<TForm>& form : FHiddenWithMainForm)
+        if (form)
+            form->show();
+    FHiddenWithMainForm.clear();
+}
+
+TErrorReport TApplication::ReportFor(const std::exception& failure) const
+{
+    const auto* own = dynamic_cast<const Exception*>(&failure);
+    const QString message = own ? own->Message() : QString::fromUtf8(failure.what());
+    TErrorReport report;
+    report.Text = ReportText(message);
+    report.Title = FTitle.left(MaxReportTitle);
+    return report;
+}
+
+void TApplication::ShowReport(const TErrorReport& report)
+{
+    if (FReport)
+        FReport(report);
+    else
+        ShowReportBox(report);
+}
+
+void TApplication::ShowException(const std::exception& failure)
+{
+    ShowReport(ReportFor(failure));
+}
+
+void TApplication::HandleException(const std::exception& failure)
+{
+    FPendingReports.push_back(ReportFor(failure));
+    if (FReporting)
+        return; // shown when the report on screen has been dismissed
+    if (PaintInProgress()) {
+        QMetaObject::invokeMethod(
+            this, [this] { ShowPendingReports(); }, Qt::QueuedConnection);
+        return;
+    }
+    ShowPendingReports();
+}
+
+// One report at a time, in the order the failures came.
+void TApplication::ShowPendingReports()
+{
+    if (FReporting)
+        return;
+    FReporting = true;
+    const auto reported = qScopeGuard([this] { FReporting = false; });
+    while (!FPendingReports.empty()) {
+        const TErrorReport report = FPendingReports.front();
+        FPendingReports.erase(FPendingReports.begin());
+        ShowReport(report);
+    }
+}
+
+TReportFunction TApplication::SetReportFunction(TReportFunction report)
+{
+    TReportFunction previous = std::move(FReport);
+    FReport = std::move(report);
+    return previous;
+}
+
+void TApplication::ShowReportBox(const TErrorReport& report)
+{
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    QMessageBox* box = CreateReportBox(report);
+    box->exec();
+    delete box;
+    if (active) {
+        active->raise();
+        active->activateWindow();
+    }
+}

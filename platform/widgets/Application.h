@@ -1,0 +1,112 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include <QIcon>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "platform/system/ExceptionBoundary.h"
+
+class TForm;
+
+// What the standard error report shows.
+struct TErrorReport {
+    QString Text;
+    QString Title;
+    QMessageBox::Icon Icon = QMessageBox::Critical;
+    QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
+};
+
+// Shows a report and returns when the user has dismissed it.
+using TReportFunction = std::function<void(const TErrorReport&)>;
+
+// The program's title from its file's name: no directory, no extension, the
+// first character as stored and the rest in lower case.
+QString TitleFromFileName(const QString& fileName);
+
+// The report's text for a failure's message: a full stop appended unless the
+// message is empty or already ends a sentence.
+QString ReportText(const QString& message);
+
+// The message box of a report: stop icon, one OK button, modal over every
+// other window of the program.
+QMessageBox* CreateReportBox(const TErrorReport& report);
+
+// The application object: the program's title and icon, its forms, the message
+// loop and the standard error report. One exists while the program runs (the
+// global Application); it needs the QApplication to exist already.
+class TApplication : public QObject {
+public:
+    explicit TApplication(const QString& programFileName);
+    ~TApplication() override;
+
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& title) { FTitle = title; }
+    QIcon Icon() const { return FIcon; }
+    void SetIcon(const QIcon& icon);
+
+    // Creates a form, stores it in reference and keeps it until the program ends.
+    // The first form created this way becomes the main form.
+    template <class Form> void CreateForm(Form*& reference)
+    {
+        reference = new Form();
+        AddForm(reference);
+    }
+    // The application owns the form from then on, until RemoveForm.
+    void AddForm(TForm* form);
+    // Called by a form that is destroyed early (closed with the action free).
+    void RemoveForm(TForm* form);
+    TForm* MainForm() const { return FMainForm; }
+    const std::vector<TForm*>& Forms() const { return FForms; }
+
+    // Shows the main form and handles messages until a quit request arrives;
+    // then destroys the forms, the last created first. Returns the exit code 0.
+    int Run();
+    // Posts a quit request: the loop ends once the current message is handled.
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+
+    // The standard error report of a failure that left an event handler.
+    void ShowException(const std::exception& failure);
+    // The boundary's handler: shows the report at once, except inside a paint
+    // (after it, from the loop) or while a report is shown (after that one):
+    // a report is a modal loop and must not run inside either.
+    void HandleException(const std::exception& failure);
+
+    // Replaces the way a report is shown (tests see it without a modal loop);
+    // returns the previous one. An empty function restores the message box.
+    TReportFunction SetReportFunction(TReportFunction report);
+
+    // The message box of a report, modal over every other window; afterwards
+    // the window that was active before is active again.
+    static void ShowReportBox(const TErrorReport& report);
+
+    void DestroyForms();
+
+    // Minimising the main form minimises the program: the other visible forms
+    // hide with it and come back when it is restored.
+    void MainFormMinimized(bool minimized);
+
+private:
+    QString FTitle;
+    QIcon FIcon;
+    std::vector<TForm*> FForms;
+    TForm* FMainForm = nullptr;
+    bool FTerminated = false;
+    void ShowPendingReports();
+    void ShowReport(const TErrorReport& report);
+    TErrorReport ReportFor(const std::exception& failure) const;
+
+    TReportFunction FReport;
+    std::vector<TErrorReport> FPendingReports;
+    bool FReporting = false;
+    TBoundaryHandler FPreviousHandler;
+    std::vector<QPointer<TForm>> FHiddenWithMainForm;
+};
+
+extern TApplication* Application;

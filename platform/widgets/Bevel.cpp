@@ -1,0 +1,77 @@
+#include "platform/widgets/Bevel.h"
+
+#include <QPainter>
+
+#include "platform/paint/Canvas.h"
+#include "platform/system/ExceptionBoundary.h"
+#include "platform/paint/Frame3D.h"
+
+TBevel::TBevel(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TBevel::SetShape(TBevelShape shape)
+{
+    if (shape == FShape)
+        return;
+    FShape = shape;
+    update();
+}
+
+void TBevel::SetStyle(TBevelStyle style)
+{
+    if (style == FStyle)
+        return;
+    FStyle = style;
+    update();
+}
+
+void TBevel::paintEvent(QPaintEvent*)
+{
+    RunInPaintBoundary([this] {
+        QPainter painter(this);
+        TCanvas canvas(&painter);
+        const TColor first = FStyle == bsLowered ? clBtnShadow : clBtnHighlight;
+        const TColor second = FStyle == bsLowered ? clBtnHighlight : clBtnShadow;
+        const int w = width();
+        const int h = height();
+        auto line = [&canvas](TColor color, TPoint from, TPoint to) {
+            canvas.Pen().Color = color;
+            canvas.Polyline({from, to});
+        };
+        switch (FShape) {
+        case bsBox: {
+            TRect box{0, 0, w, h};
+            Frame3D(canvas, box, first, second, 1);
+            break;
+        }
+        case bsFrame: {
+            // An etched groove: a ring of the first colour, and one of the
+            // second colour one pixel down and to the right.
+            TRect outer{0, 0, w - 1, h - 1};
+            Frame3D(canvas, outer, first, first, 1);
+            TRect inner{1, 1, w, h};
+            Frame3D(canvas, inner, second, second, 1);
+            break;
+        }
+        case bsTopLine:
+            line(first, {0, 0}, {w, 0});
+            line(second, {0, 1}, {w, 1});
+            break;
+        case bsBottomLine:
+            line(first, {0, h - 2}, {w, h - 2});
+            line(second, {0, h - 1}, {w, h - 1});
+            break;
+        case bsLeftLine:
+            line(first, {0, 0}, {0, h});
+            line(second, {1, 0}, {1, h});
+            break;
+        case bsRightLine:
+            line(first, {w - 2, 0}, {w - 2, h});
+            line(second, {w - 1, 0}, {w - 1, h});
+            break;
+        }
+    });
+}

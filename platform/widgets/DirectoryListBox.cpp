@@ -1,0 +1,157 @@
+#include "platform/widgets/DirectoryListBox.h"
+
+#include <QFile>
+#include <QKeyEvent>
+
+#include "platform/system/DirectoryListing.h"
+#include "platform/system/Drives.h"
+#include "platform/widgets/DriveComboBox.h"
+#include "platform/system/Exception.h"
+#include "platform/system/ExceptionBoundary.h"
+
+namespace {
+
+// How far each level of the tree stands in from the one above it.
+constexpr int LevelIndent = 10;
+
+} // namespace
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent)
+    : TCustomListBox(parent), FDirectory(CurrentDirectory()), FClosedFolder(LoadResourcePicture("CLOSEDFOLDER"))
+{
+}
+
+QString TDirectoryListBox::Directory() const
+{
+    return QFile::decodeName(FDirectory);
+}
+
+void TDirectoryListBox::SetDirectory(const QString& directory)
+{
+    SetDirectory(QFile::encodeName(directory));
+}
+
+void TDirectoryListBox::SetDirectory(const QByteArray& directory)
+{
+    const QByteArray target = directory.startsWith('/') ? directory : JoinPath(FDirectory, directory);
+    // The names the file list shows must resolve against the current
+    // directory: on any failure the old one becomes current again, even when
+    // its path no longer leads to it.
+    QByteArray current;
+    std::vector<TDirectoryRow> rows;
+    EnterDirectory(target, [&](const QByteArray& entered) {
+        current = entered;
+        rows = ReadRows(current);
+        if (FFileList)
+            FFileList->SetDirectory(current);
+    });
+    const bool changed = current != FDirectory;
+    FDirectory = current;
+    TakeRows(std::move(rows));
+    if (FDriveCombo)
+        FDriveCombo->FollowDirectory(FDirectory);
+    if (changed)
+        Change();
+}
+
+void TDirectoryListBox::SetDrive(const QString& root)
+{
+    // Changing the drive makes its directory current before the lists follow.
+    const TSavedDirectory old;
+    try {
+        SetDirectory(DriveDirectories().ChangeDrive(root));
+    } catch (...) {
+        old.Restore();
+        throw;
+    }
+}
+
+void TDirectoryListBox::SetFileList(TFileListBox* fileList)
+{
+    FFileList = fileList;
+    if (fileList)
+        fileList->SetDirectory(FDirectory);
+}
+
+void TDirectoryListBox::SetDriveCombo(TDriveComboBox* driveCombo)
+{
+    FDriveCombo = driveCombo;
+}
+
+void TDirectoryListBox::OpenCurrent()
+{
+    const int index = ItemIndex();
+    if (index >= 0 && index < int(FRows.size()))
+        SetDirectory(FRows[size_t(index)].Path);
+}
+
+std::vector<TDirectoryRow> TDirectoryListBox::ReadRows(const QByteArray& directory) const
+{
+    std::vector<QByteArray> subdirectories;
+    for (TListedEntry& entry : ListDirectory(directory, ftDirectory, TFileMask(QStringLiteral("*.*"))))
+        if (entry.Directory)
+            subdirectories.push_back(std::move(entry.Name));
+    return DirectoryRows(directory, std::move(subdirectories));
+}
+
+void TDirectoryListBox::TakeRows(std::vector<TDirectoryRow>&& rows)
+{
+    FRows = std::move(rows);
+    SetCount(int(FRows.size()));
+    // The current directory is the last of the open rows.
+    int current = -1;
+    for (size_t i = 0; i < FRows.size() && FRows[i].Open; ++i)
+        current = int(i);
+    SetItemIndex(current);
+}
+
+void TDirectoryListBox::CreateWnd()
+{
+    try {
+        TakeRows(ReadRows(FDirectory));
+    } catch (const EInOutError&) {
+        // The path up from an unreadable directory still leads somewhere.
+        TakeRows(DirectoryRows(FDirectory, {}));
+        throw;
+    }
+}
+
+void TDirectoryListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
+{
+    const TDirectoryRow& row = FRows.at(size_t(index));
+    TCanvas& canvas = Canvas();
+    canvas.FillRect(rect);
+    const int left = rect.Left + 2 + row.Level * LevelIndent;
+    int text = left;
+    if (!FClosedFolder.isNull()) {
+        canvas.DrawTransparent(left, (rect.Top + rect.Bottom - FClosedFolder.height()) / 2, FClosedFolder);
+        text += FClosedFolder.width() + 4;
+    }
+    canvas.TextOut(text, rect.Top + (rect.Height() - canvas.TextHeight(row.Text)) / 2, row.Text);
+}
+
+QString TDirectoryListBox::RowText(int index) const
+{
+    return FRows.at(size_t(index)).Text;
+}
+
+void TDirectoryListBox::DblClick()
+{
+    TCustomListBox::DblClick();
+    OpenCurrent();
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        RunInBoundary([this] { OpenCurrent(); });
+        return;
+    }
+    TCustomListBox::keyPressEvent(event);
+}
+
+void TDirectoryListBox::Change()
+{
+    if (FOnChange)
+        FOnChange();
+}

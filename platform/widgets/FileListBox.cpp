@@ -1,0 +1,223 @@
+#include "platform/widgets/FileListBox.h"
+
+#include <cerrno>
+
+#include <QFile>
+
+#include "platform/system/DirectoryListing.h"
+#include "platform/system/Exception.h"
+#include "platform/system/SystemErrors.h"
+
+QPixmap LoadResourcePicture(const char* name)
+{
+    const QString path = QStringLiteral(":/pictures/%1.xpm").arg(QString::fromLatin1(name).toLower());
+    if (!QFile::exists(path))
+        return QPixmap();
+    return QPixmap(path);
+}
+
+TFileListBox::TFileListBox(QWidget* parent)
+    : TCustomListBox(parent), FDirectory(CurrentDirectory()), FExecutable(LoadResourcePicture("EXECUTABLE")),
+      FClosedFolder(LoadResourcePicture("CLOSEDFOLDER")), FUnknownFile(LoadResourcePicture("UNKNOWNFILE"))
+{
+}
+
+void TFileListBox::SetPictures(QPixmap executable, QPixmap closedFolder, QPixmap unknownFile)
+{
+    FExecutable = std::move(executable);
+    FClosedFolder = std::move(closedFolder);
+    FUnknownFile = std::move(unknownFile);
+    viewport()->update();
+}
+
+void TFileListBox::SetFileType(TFileType fileType)
+{
+    if (fileType == FFileType)
+        return;
+    FFileType = fileType;
+    ReadFileNames();
+}
+
+void TFileListBox::SetMask(const QString& mask)
+{
+    if (mask == FMask)
+        return;
+    FMask = mask;
+    ReadFileNames();
+}
+
+void TFileListBox::SetShowGlyphs(bool showGlyphs)
+{
+    if (showGlyphs == FShowGlyphs)
+        return;
+    FShowGlyphs = showGlyphs;
+    viewport()->update();
+}
+
+QString TFileListBox::Directory() const
+{
+    return QFile::decodeName(FDirectory);
+}
+
+void TFileListBox::SetDirectory(const QString& directory)
+{
+    SetDirectory(QFile::encodeName(directory));
+}
+
+void TFileListBox::SetDirectory(const QByteArray& directory)
+{
+    const QByteArray target = directory.startsWith('/') ? directory : JoinPath(FDirectory, directory);
+    // Names differing only in case are different directories here.
+    if (target == FDirectory)
+        return;
+    // The list's entries are bare names resolved against the current
+    // directory: on any failure the old directory becomes current again,
+    // even when its path no longer leads to it.
+    std::vector<TListedEntry> listed;
+    QByteArray current;
+    std::unique_ptr<TSavedDirectory> held;
+    EnterDirectory(target, [&](const QByteArray& entered) {
+        current = entered;
+        if (HandleAllocated()) {
+            held = std::make_unique<TSavedDirectory>();
+            listed = ListDirectory(current, FFileType, TFileMask(FMask));
+        }
+    });
+    FDirectory = current;
+    if (!HandleAllocated())
+        return;
+    FListedDirectory = std::move(held);
+    TakeEntries(std::move(listed));
+}
+
+QByteArray TFileListBox::FileNameBytes() const
+{
+    const int index = ItemIndex();
+    if (index < 0 || !Selected(index))
+        return QByteArray();
+    return JoinPath(FDirectory, Entry(index).Name);
+}
+
+QString TFileListBox::FileName() const
+{
+    return QFile::decodeName(FileNameBytes());
+}
+
+void TFileListBox::ReadFileNames()
+{
+    if (!HandleAllocated())
+        return;
+    ChangeDirectory(FDirectory);
+    auto held = std::make_unique<TSavedDirectory>();
+    std::vector<TListedEntry> listed = ListDirectory(FDirectory, FFileType, TFileMask(FMask));
+    FListedDirectory = std::move(held);
+    TakeEntries(std::move(listed));
+}
+
+void TFileListBox::MakeListedDirectoryCurrent() const
+{
+    if (!FListedDirectory) {
+        ChangeDirectory(FDirectory);
+        return;
+    }
+    if (!FListedDirectory->Restore())
+        throw EInOutError(DosErrorCode(errno));
+}
+
+void TFileListBox::TakeEntries(std::vector<TListedEntry>&& listed)
+{
+    FEntries.clear();
+    FEntries.reserve(listed.size());
+    for (TListedEntry& entry : listed)
+        FEntries.push_back(TEntry{std::move(entry.Name), entry.Directory, PictureFor(entry)});
+    FEntries.shrink_to_fit();
+    SetCount(int(FEntries.size()));
+    Change();
+}
+
+TFileListBox::TPicture TFileListBox::PictureFor(const TListedEntry& entry)
+{
+    if (entry.Directory)
+        return TPicture::ClosedFolder;
+    const int dot = entry.Name.lastIndexOf('.');
+    if (dot >= 0) {
+        const QByteArray extension = entry.Name.mid(dot);
+        if (extension == ".exe" || extension == ".com" || extension == ".bat" || extension == ".pif")
+            return TPicture::Executable;
+    }
+    return TPicture::UnknownFile;
+}
+
+const TFileListBox::TEntry& TFileListBox::Entry(int index) const
+{
+    if (index < 0 || index >= int(FEntries.size()))
+        throw EListError(QStringLiteral("List index out of bounds"));
+    return FEntries[size_t(index)];
+}
+
+QString TFileListBox::ItemText(int index) const
+{
+    const TEntry& entry = Entry(index);
+    const QString name = QString::fromUtf8(entry.Name);
+    return entry.Directory ? QLatin1Char('[') + name + QLatin1Char(']') : name;
+}
+
+const QByteArray& TFileListBox::ItemName(int index) const
+{
+    return Entry(index).Name;
+}
+
+bool TFileListBox::IsDirectoryEntry(int index) const
+{
+    return Entry(index).Directory;
+}
+
+const QPixmap& TFileListBox::ItemPicture(int index) const
+{
+    switch (Entry(index).Picture) {
+    case TPicture::Executable:
+        return FExecutable;
+    case TPicture::ClosedFolder:
+        return FClosedFolder;
+    case TPicture::UnknownFile:
+        return FUnknownFile;
+    case TPicture::None:
+        break;
+    }
+    return FNone;
+}
+
+QString TFileListBox::RowText(int index) const
+{
+    return ItemText(index);
+}
+
+void TFileListBox::CreateWnd()
+{
+    ReadFileNames();
+}
+
+void TFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
+{
+    TCanvas& canvas = Canvas();
+    canvas.FillRect(rect);
+    int offset = 2;
+    const QPixmap& picture = ItemPicture(index);
+    if (FShowGlyphs && !picture.isNull()) {
+        canvas.DrawTransparent(rect.Left + 2, (rect.Top + rect.Bottom - picture.height()) / 2, picture);
+        offset = picture.width() + 6;
+    }
+    canvas.TextOut(rect.Left + offset, rect.Top, ItemText(index));
+}
+
+void TFileListBox::Click()
+{
+    TCustomListBox::Click();
+    Change();
+}
+
+void TFileListBox::Change()
+{
+    if (FOnChange)
+        FOnChange();
+}

@@ -1,0 +1,577 @@
+#include "platform/widgets/Forms.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWindow>
+
+#include "platform/widgets/Accelerator.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Buttons.h"
+#include "platform/system/ExceptionBoundary.h"
+#include "platform/widgets/FocusOrder.h"
+#include "platform/paint/FormGeometry.h"
+#include "platform/widgets/Screen.h"
+
+namespace {
+
+bool IsInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Posted to a form that has just been enabled again, twice in turn: Qt
+// delivers an event posted while posted events are being delivered only on
+// the loop's next pass, after the window system's queued events, so once the
+// second arrives every input queued before the form was enabled has been
+// delivered (and dropped).
+class TQueuedInputMark : public QEvent {
+public:
+    TQueuedInputMark(unsigned enabling, bool last) : QEvent(Kind()), Enabling(enabling), Last(last) {}
+    static QEvent::Type Kind()
+    {
+        static const QEvent::Type kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+
+    const unsigned Enabling; // which enabling posted it
+    const bool Last;
+};
+
+bool IsButton(const QWidget* widget)
+{
+    return qobject_cast<const TBitBtn*>(widget) || qobject_cast<const QAbstractButton*>(widget);
+}
+
+// The character a key stands for, whatever modifier is held with it.
+QChar KeyChar(const QKeyEvent* key)
+{
+    const int code = key->key();
+    if (code >= Qt::Key_A && code <= Qt::Key_Z)
+        return QChar('A' + (code - Qt::Key_A));
+    if (code >= Qt::Key_0 && code <= Qt::Key_9)
+        return QChar('0' + (code - Qt::Key_0));
+    const QString text = key->text();
+    return text.size() == 1 && text[0].isPrint() ? text[0] : QChar();
+}
+
+// The frame the stored layouts were made with: a four-pixel border round a
+// twenty-pixel caption bar. A stored outer size keeps the client area it gave
+// there; the window manager's own frame then comes round it, whatever its
+// size, so the controls fit as they were laid out.
+constexpr int LayoutBorder = 4;
+constexpr int LayoutCaption = 20;
+
+QMargins FrameMargins(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+} // namespace
+
+TForm* GetParentForm(const QWidget* control)
+{
+    return control ? qobject_cast<TForm*>(control->window()) : nullptr;
+}
+
+TForm::TForm()
+    : TColorOwner(clBtnFace), FHorzScrollBar(new QScrollBar(Qt::Horizontal, this)),
+      FVertScrollBar(new QScrollBar(Qt::Vertical, this))
+{
+    for (QScrollBar* bar : {FHorzScrollBar, FVertScrollBar}) {
+        MarkAsWindowPart(bar);
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this,
+                [this] { RunInBoundary([this] { ScrollTo(FHorzScrollBar->value(), FVertScrollBar->value()); }); });
+    }
+    SetFont(FFont);
+    SetColor(Color());
+    UpdateWindowFlags();
+    ApplyGeometry();
+    qApp->installEventFilter(this);
+}
+
+TForm::~TForm()
+{
+    qApp->removeEventFilter(this);
+    if (Application)
+        Application->RemoveForm(this);
+}
+
+int TForm::Left() const
+{
+    return FShownOnce ? frameGeometry().x() : FLeft;
+}
+
+int TForm::Top() const
+{
+    return FShownOnce ? frameGeometry().y() : FTop;
+}
+
+int TForm::Width() const
+{
+    return FShownOnce ? frameGeometry().width() : FWidth;
+}
+
+int TForm::Height() const
+{
+    return FShownOnce ? frameGeometry().height() : FHeight;
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    FClientSized = false;
+    ApplyGeometry();
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    const QMargins frame = FrameMargins(this);
+    FClientWidth = width;
+    FClientHeight = height;
+    FWidth = width + frame.left() + frame.right();
+    FHeight = height + frame.top() + frame.bottom();
+    FClientSized = true;
+    ApplyGeometry();
+}
+
+void TForm::ApplyGeometry()
+{
+    const QSize client = FClientSized ? QSize(FClientWidth, FClientHeight)
+                                      : QSize(FWidth - 2 * LayoutBorder, FHeight - 2 * LayoutBorder - LayoutCaption);
+    move(FLeft, FTop);
+    if (FBorderStyle == bsDialog) {
+        setFixedSize(client);
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(client);
+    }
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    if (icons == FBorderIcons)
+        return;
+    FBorderIcons = icons;
+    UpdateWindowFlags();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style)
+{
+    if (style == FBorderStyle)
+        return;
+    FBorderStyle = style;
+    UpdateWindowFlags();
+    ApplyGeometry();
+}
+
+void TForm::UpdateWindowFlags()
+{
+    const bool visible = isVisible();
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (FBorderStyle == bsDialog) {
+        flags |= Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    } else {
+        flags |= Qt::Window;
+        if (FBorderIcons & biSystemMenu)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (FBorderIcons & biMinimize)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (FBorderIcons & biMaximize)
+            flags |= Qt::WindowMaximizeButtonHint;
+    }
+    setWindowFlags(flags);
+    // A change of window flags hides the window: the window is re-created.
+    if (visible)
+        show();
+}
+
+void TForm::SetFont(const TFont& font)
+{
+    FFont = font;
+    setFont(font.ToQFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, ToQColor(font.Color));
+    colours.setColor(QPalette::ButtonText, ToQColor(font.Color));
+    setPalette(colours);
+}
+
+void TForm::Loaded()
+{
+    ScrollTo(0, 0);
+    const QScreen* display = screen();
+    const int pixelsPerInch = display ? qRound(display->logicalDotsPerInchY()) : FPixelsPerInch;
+    const TScreenScale scale = ScaleForScreen(FFont, FPixelsPerInch, pixelsPerInch);
+    SetFont(scale.Font);
+    if (scale.Scales()) {
+        ScaleControls(scale.Measured, scale.Reference);
+        if (FClientSized)
+            SetClientSize(ScaleValue(width(), scale.Measured, scale.Reference),
+                          ScaleValue(height(), scale.Measured, scale.Reference));
+    }
+    ApplyTabOrderToQt();
+    UpdateScrollBars();
+    FLoading = false;
+}
+
+void TForm::ScaleControls(int measured, int stored)
+{
+    for (QWidget* control : ControlsInCreationOrder(this)) {
+        const QRect now = control->geometry();
+        const TRect scaled =
+            ScaleBounds({now.left(), now.top(), now.left() + now.width(), now.top() + now.height()}, measured, stored);
+        control->setGeometry(scaled.Left, scaled.Top, scaled.Width(), scaled.Height());
+        if (control->testAttribute(Qt::WA_SetFont)) {
+            QFont own = control->font();
+            if (own.pixelSize() > 0)
+                own.setPixelSize(std::max(1, ScaleValue(own.pixelSize(), measured, stored)));
+            control->setFont(own);
+        }
+    }
+}
+
+void TForm::ApplyTabOrderToQt()
+{
+    // Qt's own focus chain decides where the focus goes when the window is
+    // activated, so it follows the stored tab order too.
+    QWidget* previous = nullptr;
+    for (QWidget* control : ControlsInTabOrder(this)) {
+        if (control->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+void TForm::SetActiveControl(QWidget* control)
+{
+    FActiveControl = control;
+    if (control && isActiveWindow())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::SelectNext(QWidget* current, bool forward, bool tabStop)
+{
+    if (QWidget* next = FindNextControl(this, current, forward, tabStop))
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void TForm::FocusFirstControl()
+{
+    QWidget* target = FActiveControl && CanTakeFocus(FActiveControl, false)
+                          ? FActiveControl.data()
+                          : FindNextControl(this, nullptr, true, true);
+    if (target)
+        target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool TForm::focusNextPrevChild(bool next)
+{
+    RunInBoundary([this, next] { SelectNext(focusWidget(), next, true); });
+    return true;
+}
+
+void TForm::SetEnabled(bool enabled)
+{
+    if (enabled == FEnabled)
+        return;
+    // Input that reached the program while the window was disabled is still
+    // queued: it is dropped as the loop delivers it, before the window takes
+    // input again.
+    if (enabled)
+        DropQueuedInput();
+    FEnabled = enabled;
+}
+
+void TForm::DropQueuedInput()
+{
+    // Nothing is handled here: the enabling is one of a command's final
+    // steps, and other queued work must wait until the command has ended.
+    FDroppingQueuedInput = true;
+    QCoreApplication::postEvent(this, new TQueuedInputMark(++FEnablings, false));
+}
+
+bool TForm::TakesInput() const
+{
+    return FEnabled && !FDroppingQueuedInput;
+}
+
+void TForm::Show()
+{
+    if (!FShownOnce && FPosition == poScreenCenter) {
+        // Where the platform tells the frame before the first showing, the
+        // centred rectangle is the outer one.
+        create();
+        if (FClientSized) {
+            const QMargins frame = FrameMargins(this);
+            FWidth = width() + frame.left() + frame.right();
+            FHeight = height() + frame.top() + frame.bottom();
+        }
+        FLeft = std::max(0, (Screen->Width() - FWidth) / 2);
+        FTop = std::max(0, (Screen->Height() - FHeight) / 2);
+        move(FLeft, FTop);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::Close()
+{
+    TCloseAction action = caHide;
+    if (FOnClose)
+        FOnClose(this, action);
+    if (action == caNone)
+        return;
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    switch (action) {
+    case caHide:
+        hide();
+        break;
+    case caMinimize:
+        showMinimized();
+        break;
+    case caFree:
+        hide();
+        deleteLater();
+        break;
+    case caNone:
+        break;
+    }
+}
+
+TBitBtn* TForm::DefaultButton() const
+{
+    for (QWidget* control : ControlsInCreationOrder(const_cast<TForm*>(this)))
+        if (auto* button = qobject_cast<TBitBtn*>(control); button && button->Default() && CanTakeFocus(button, false))
+            return button;
+    return nullptr;
+}
+
+QSize TForm::ControlExtent() const
+{
+    int right = 0;
+    int bottom = 0;
+    for (QObject* child : children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (!control || control->isWindow() || IsWindowPart(control) || control->isHidden())
+            continue;
+        right = std::max(right, control->x() + control->width() + FScrollX);
+        bottom = std::max(bottom, control->y() + control->height() + FScrollY);
+    }
+    return {right, bottom};
+}
+
+void TForm::UpdateScrollBars()
+{
+    const QSize extent = ControlExtent();
+    const int barSize = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const TScrollBarsNeeded needed =
+        ScrollBarsNeeded(extent.width(), extent.height(), width(), height(), barSize, barSize);
+    FHorzScrollBar->setRange(0, needed.Horizontal ? extent.width() - needed.ViewWidth : 0);
+    FHorzScrollBar->setPageStep(std::max(1, needed.ViewWidth));
+    FHorzScrollBar->setSingleStep(8);
+    FHorzScrollBar->setGeometry(0, height() - barSize, needed.ViewWidth, barSize);
+    FHorzScrollBar->setVisible(needed.Horizontal);
+    FVertScrollBar->setRange(0, needed.Vertical ? extent.height() - needed.ViewHeight : 0);
+    FVertScrollBar->setPageStep(std::max(1, needed.ViewHeight));
+    FVertScrollBar->setSingleStep(8);
+    FVertScrollBar->setGeometry(width() - barSize, 0, barSize, needed.ViewHeight);
+    FVertScrollBar->setVisible(needed.Vertical);
+    FHorzScrollBar->raise();
+    FVertScrollBar->raise();
+    ScrollTo(FHorzScrollBar->value(), FVertScrollBar->value());
+}
+
+void TForm::ScrollTo(int x, int y)
+{
+    const int dx = FScrollX - x;
+    const int dy = FScrollY - y;
+    if (dx == 0 && dy == 0)
+        return;
+    FScrollX = x;
+    FScrollY = y;
+    for (QObject* child : children())
+        if (auto* control = qobject_cast<QWidget*>(child); control && !control->isWindow() && !IsWindowPart(control))
+            control->move(control->x() + dx, control->y() + dy);
+    update();
+}
+
+bool TForm::event(QEvent* event)
+{
+    if (event->type() == TQueuedInputMark::Kind()) {
+        const auto* mark = static_cast<const TQueuedInputMark*>(event);
+        RunInBoundary([this, mark] {
+            // A mark of an earlier enabling says nothing about input queued since.
+            if (mark->Enabling != FEnablings)
+                return;
+            if (mark->Last)
+                FDroppingQueuedInput = false;
+            else
+                QCoreApplication::postEvent(this, new TQueuedInputMark(mark->Enabling, true));
+        });
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate) {
+        QWidget* focus = focusWidget();
+        if (!focus || focus == this)
+            RunInBoundary([this] { FocusFirstControl(); });
+    }
+    return QWidget::event(event);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    if (!TakesInput())
+        return IsInputEvent(event->type());
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    bool handled = false;
+    RunInBoundary([&] { handled = HandleKey(static_cast<QKeyEvent*>(event)); });
+    return handled;
+}
+
+bool TForm::HandleKey(QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    QWidget* focus = focusWidget();
+    const bool plain = modifiers == Qt::NoModifier;
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        SelectNext(focus, key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier), true);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        if (!plain || !IsButton(focus))
+            return false;
+        SelectNext(focus, key->key() == Qt::Key_Right || key->key() == Qt::Key_Down, false);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!plain)
+            return false;
+        if (auto* button = qobject_cast<TBitBtn*>(focus)) {
+            button->Click();
+            return true;
+        }
+        if (!IsButton(focus))
+            if (TBitBtn* button = DefaultButton()) {
+                button->Click();
+                return true;
+            }
+        return false;
+    case Qt::Key_Escape:
+        return true;
+    default:
+        break;
+    }
+    const QChar letter = KeyChar(key);
+    if (letter.isNull() || letter == QLatin1Char(' '))
+        return false;
+    const bool alt = (modifiers & Qt::AltModifier) && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier));
+    const bool typed = (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
+    if (alt || (typed && (!focus || !TakesCharacters(focus))))
+        return OfferAccelerator(letter);
+    return false;
+}
+
+bool TForm::OfferAccelerator(QChar key)
+{
+    for (QWidget* control : ControlsInCreationOrder(this))
+        if (auto* target = dynamic_cast<TDialogCharTarget*>(control); target && target->DialogChar(key))
+            return true;
+    return false;
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !Application || Application->MainForm() != this)
+        return;
+    const bool wasMinimized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+    if (wasMinimized != isMinimized())
+        RunInBoundary([this] { Application->MainFormMinimized(isMinimized()); });
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    // Whether and how the window closes is the close path's decision.
+    event->ignore();
+    if (TakesInput())
+        RunInBoundary([this] { Close(); });
+}
+
+void TForm::paintEvent(QPaintEvent*)
+{
+    RunInPaintBoundary([this] {
+        QPainter painter(this);
+        painter.fillRect(rect(), ToQColor(Color()));
+    });
+}
+
+void TForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RunInBoundary([this] { UpdateScrollBars(); });
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FShownOnce = true;
+}

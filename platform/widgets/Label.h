@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include "platform/paint/Font.h"
+
+// A static text, left-aligned on its parent's colour. With AutoSize it takes
+// the size of its text whenever the text or font changes after its window has
+// been created from its layout (a wrapped text keeps its width and grows down).
+class TLabel : public QWidget {
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+
+    void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString& caption);
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool autoSize);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool wordWrap);
+    const TFont& Font() const { return FFont; }
+    void SetFont(const TFont& font);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void AdjustBounds();
+    int TextFlags() const;
+
+    QString FCaption;
+    bool FAutoSize = true;
+    bool FWordWrap = false;
+    TFont FFont;
+};

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QAbstractScrollArea>
+#include <QString>
+
+#include "platform/paint/Canvas.h"
+#include "platform/paint/Font.h"
+#include "platform/paint/Graphics.h"
+
+// What the list hands to the drawing of one row.
+enum TOwnerDrawStateFlag : unsigned {
+    odSelected = 0x01,
+    odGrayed = 0x02,
+    odDisabled = 0x04,
+    odChecked = 0x08,
+    odFocused = 0x10,
+};
+using TOwnerDrawState = unsigned;
+
+// A list of rows of one fixed height, each drawn by DrawRow. It keeps the
+// count, the selection and the current entry (the focus mark, apart from the
+// selection when MultiSelect is on); a subclass keeps the entries themselves
+// and reports their number through SetCount.
+//
+// With MultiSelect the selection is extended: a click selects one entry,
+// Shift with a click or a movement key extends it to a range from the last
+// entry clicked, Ctrl with a click adds or removes one entry, Ctrl with a
+// movement key moves only the focus mark, Space selects the current entry and
+// Ctrl+Space toggles it. Without it the current entry is the selection.
+class TCustomListBox : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit TCustomListBox(QWidget* parent = nullptr);
+    ~TCustomListBox() override;
+
+    int Count() const { return FCount; }
+
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int height);
+
+    bool MultiSelect() const { return FMultiSelect; }
+    // Changing it clears the selection.
+    void SetMultiSelect(bool multiSelect);
+
+    // The current entry, -1 for none. Without MultiSelect it is also the
+    // selected entry. Setting it scrolls it into view; a value outside the
+    // list gives no current entry.
+    int ItemIndex() const { return FItemIndex; }
+    void SetItemIndex(int index);
+
+    // The first row shown.
+    int TopIndex() const;
+    void SetTopIndex(int index);
+
+    // EListError "List index out of bounds" for an index outside the list.
+    bool Selected(int index) const;
+    void SetSelected(int index, bool selected);
+    int SelCount() const;
+
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color);
+    const TFont& Font() const { return FFont; }
+    void SetFont(const TFont& font);
+
+    // The drawing surface of the list; during a row drawing it carries the
+    // row's painter, the list's font and the row's brush.
+    virtual TCanvas& Canvas();
+
+    // The window exists from the first showing, or earlier on request; a
+    // subclass reads its entries when it comes into being.
+    bool HandleAllocated() const { return FHandleAllocated; }
+    void HandleNeeded();
+
+    // The rectangle of a row in client coordinates (it may lie outside the
+    // visible area), and the row at a client point, -1 below the last one.
+    TRect ItemRect(int index) const;
+    int ItemAtPos(const QPoint& point) const;
+
+    void SetOnClick(std::function<void()> handler) { FOnClick = std::move(handler); }
+    void SetOnDblClick(std::function<void()> handler) { FOnDblClick = std::move(handler); }
+
+    // Paints the rows into a painter, as a paint of the widget would.
+    void PaintRows(QPainter& painter, const QRect& area);
+
+protected:
+    // A new set of entries: no selection, no current entry, top row 0.
+    void SetCount(int count);
+
+    // Once, when the window comes into being.
+    virtual void CreateWnd() {}
+    // Draws one row; the default fills it with the brush and draws the
+    // entry's text 2 pixels in.
+    virtual void DrawRow(int index, const TRect& rect, TOwnerDrawState state);
+    // The text of a row, for the default drawing.
+    virtual QString RowText(int index) const;
+    // The user changed the current entry or the selection.
+    virtual void Click();
+    virtual void DblClick();
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void CheckIndex(int index) const;
+    void UpdateScrollBar();
+    int VisibleRows() const;
+    void ScrollIntoView(int index);
+    // Moves the focus mark to the index, selecting as the modifiers say.
+    void MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byMouse);
+    void SelectRange(int from, int to, bool keepOthers);
+
+    int FCount = 0;
+    int FItemHeight = 16;
+    bool FMultiSelect = false;
+    int FItemIndex = -1;
+    int FAnchor = -1;
+    std::vector<bool> FSelection;
+    TColor FColor = clWindow;
+    TFont FFont;
+    std::unique_ptr<TCanvas> FCanvas;
+    bool FHandleAllocated = false;
+    std::function<void()> FOnClick;
+    std::function<void()> FOnDblClick;
+};

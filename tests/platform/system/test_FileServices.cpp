@@ -1,0 +1,260 @@
+// The POSIX file services on real entries in a scratch directory that is the
+// current directory during each test, since the services take bare names.
+#include "platform/system/FileServices.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "platform/system/Exception.h"
+#include "platform/system/SystemErrors.h"
+#include "support/DescriptorLimit.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+int OpenDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+class FileServicesTest : public ScratchDirectoryTest {
+protected:
+    // The code of the EInOutError that OpenForUpdate raises, or 0 when it opens.
+    int OpenFailure(const QByteArray& name)
+    {
+        try {
+            FServices.Close(FServices.OpenForUpdate(name));
+            return 0;
+        } catch (const EInOutError& error) {
+            return error.ErrorCode();
+        }
+    }
+
+    TPosixFileServices FServices;
+};
+
+TEST(DosErrorCode, MapsSystemErrorsWithoutCollidingWithTheTable)
+{
+    const struct {
+        int errnoValue;
+        int code;
+        const char* message;
+    } cases[] = {
+        {ENOENT, 2, "File not found"},
+        {ENOTDIR, 3, "Invalid filename"},
+        {ENAMETOOLONG, 3, "Invalid filename"},
+        {EMFILE, 4, "Too many open files"},
+        {ENFILE, 4, "Too many open files"},
+        {EACCES, 5, "File access denied"},
+        {EPERM, 5, "File access denied"},
+        {EROFS, 5, "File access denied"},
+        {ELOOP, 5, "File access denied"},
+        {ENOSPC, 101, "Disk full"},
+        {EDQUOT, 101, "Disk full"},
+        // Raw numbers that would read as table entries: EIO is 5, ENETDOWN 100.
+        {EIO, kSystemErrorBase + EIO, "I/O error 1005"},
+        {ENETDOWN, kSystemErrorBase + ENETDOWN, "I/O error 1100"},
+        {EBADF, kSystemErrorBase + EBADF, "I/O error 1009"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DosErrorCode(c.errnoValue), c.code) << "errno " << c.errnoValue;
+        EXPECT_EQ(EInOutError(DosErrorCode(c.errnoValue)).Message().toStdString(), c.message);
+    }
+}
+
+TEST_F(FileServicesTest, DerivesTheAttributeWord)
+{
+    WriteWhole("plain", "", 0644);
+    WriteWhole("locked", "", 0444);
+    WriteWhole("writable-by-others-only", "", 0466);
+    WriteWhole(".hidden", "", 0400);
+    WriteWhole("write-only", "", 0200);
+    ASSERT_EQ(mkdir("folder", 0755), 0);
+    ASSERT_EQ(mkdir(".config", 0755), 0);
+    const struct {
+        const char* name;
+        std::optional<std::uint16_t> word;
+    } cases[] = {
+        {"plain", faArchive},
+        {"locked", faArchive | faReadOnly},
+        {"writable-by-others-only", faArchive | faReadOnly},
+        {".hidden", faArchive | faReadOnly | faHidden},
+        {"write-only", faArchive | faReadOnly},
+        {"folder", faArchive | faDirectory},
+        {".config", faArchive | faDirectory | faHidden},
+        {"missing", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FServices.ReadAttributes(c.name), c.word) << c.name;
+    EXPECT_EQ(FServices.ReadAttributes(QByteArray("plain\0x", 7)), std::nullopt);
+}
+
+TEST_F(FileServicesTest, WritingTheWordChangesOnlyWritePermission)
+{
+    const struct {
+        const char* name;
+        mode_t before;
+        std::uint16_t word;
+        mode_t after;
+    } cases[] = {
+        {"clear read-only", 0444, faArchive, 0644},
+        {"clear read-only keeps other bits", 04550, faArchive, 04750},
+        {"clear read-only of a write-only file", 0200, faArchive, 0600},
+        {"set read-only", 0664, faArchive | faReadOnly, 0444},
+        {"hidden cannot be set", 0644, faArchive | faHidden, 0644},
+    };
+    for (const auto& c : cases) {
+        WriteWhole("f", "", c.before);
+        EXPECT_TRUE(FServices.WriteAttributes("f", c.word)) << c.name;
+        EXPECT_EQ(ModeOf("f"), c.after) << c.name;
+    }
+    EXPECT_FALSE(FServices.WriteAttributes("missing", faArchive));
+}
+
+TEST_F(FileServicesTest, NeverChangesATargetThroughASymbolicLink)
+{
+    WriteWhole("target", "keep", 0444);
+    ASSERT_EQ(symlink("target", "link"), 0);
+
+    EXPECT_FALSE(FServices.WriteAttributes("link", faArchive));
+    EXPECT_EQ(OpenFailure("link"), 5);
+    EXPECT_TRUE(FServices.Delete("link"));
+
+    EXPECT_EQ(ModeOf("target"), mode_t(0444));
+    EXPECT_EQ(ReadWhole("target"), "keep");
+}
+
+TEST_F(FileServicesTest, OpensOnlyExistingRegularFiles)
+{
+    WriteWhole("file", "content");
+    ASSERT_EQ(mkdir("folder", 0755), 0);
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/socket", qPrintable(ScratchPath()));
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const struct {
+        QByteArray name;
+        int code;
+    } cases[] = {
+        {"missing", 2},   {"absent/file", 2}, {"file/below", 3}, {QByteArray(300, 'n'), 3},
+        {"folder", 5},    {"fifo", 5},        {"socket", 5},     {QByteArray("file\0tail", 9), 3},
+        {"/dev/null", 5},
+    };
+    const int descriptors = OpenDescriptors();
+    for (const auto& c : cases)
+        EXPECT_EQ(OpenFailure(c.name), c.code) << c.name.toStdString();
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    close(listener);
+}
+
+TEST_F(FileServicesTest, OverwritesInPlaceFromTheStartWithoutTruncating)
+{
+    WriteWhole("file", "old contents of the file");
+
+    const TFileHandle file = FServices.OpenForUpdate("file");
+    EXPECT_EQ(ReadWhole("file"), "old contents of the file");
+    EXPECT_EQ(FServices.FileSize(file), 24);
+    EXPECT_EQ(FServices.Write(file, "XXXX", 0), 0);
+    EXPECT_EQ(FServices.Write(file, "XXXX", 4), 4);
+    EXPECT_EQ(FServices.FileSize(file), 24);
+    EXPECT_EQ(FServices.Write(file, "XXXX", 3), 3);
+    FServices.Close(file);
+
+    EXPECT_EQ(ReadWhole("file"), "XXXXXXXtents of the file");
+}
+
+// Another program appends to a file while it is overwritten. Close refuses
+// it only when the new bytes came after its size was read, so were never
+// written over; the descriptor is released either way.
+TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
+{
+    const struct {
+        const char* when;
+        bool appendBeforeSize;
+        bool appendAfterSize;
+        int code; // 0: closes
+    } cases[] = {
+        {"no append", false, false, 0},
+        {"append before the size is read", true, false, 0},
+        {"append after the size is read", false, true, kSystemErrorBase + EBUSY},
+    };
+    for (const auto& c : cases) {
+        WriteWhole("log", std::string(150, 'o'));
+        const auto append = [] {
+            const int writer = open("log", O_WRONLY | O_APPEND | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(write(writer, "more", 4), 4);
+            close(writer);
+        };
+        const int descriptors = OpenDescriptors();
+        const TFileHandle file = FServices.OpenForUpdate("log");
+        if (c.appendBeforeSize)
+            append();
+        std::int64_t remaining = FServices.FileSize(file);
+        if (c.appendAfterSize)
+            append();
+        const std::string block(100, 'X');
+        for (; remaining > 0; remaining -= 100)
+            FServices.Write(file, block.data(), int(std::min<std::int64_t>(remaining, 100)));
+        int code = 0;
+        QString message;
+        try {
+            FServices.Close(file);
+        } catch (const EInOutError& error) {
+            code = error.ErrorCode();
+            message = error.Message();
+        }
+        EXPECT_EQ(code, c.code) << c.when;
+        if (c.code != 0) {
+            EXPECT_EQ(message, QStringLiteral("I/O error 1016")) << c.when;
+        }
+        EXPECT_EQ(OpenDescriptors(), descriptors) << c.when;
+    }
+}
+
+TEST_F(FileServicesTest, OperationsOnAClosedHandleFail)
+{
+    WriteWhole("file", "data");
+    const TFileHandle file = FServices.OpenForUpdate("file");
+    FServices.Close(file);
+    EXPECT_THROW(FServices.Write(file, "X", 1), EInOutError);
+    EXPECT_THROW(FServices.FileSize(file), EInOutError);
+    EXPECT_THROW(FServices.Close(file), EInOutError);
+    EXPECT_EQ(ReadWhole("file"), "data");
+}
+
+TEST_F(FileServicesTest, ReportsTooManyOpenFiles)
+{
+    WriteWhole("file", "data");
+    int code = 0;
+    {
+        const TDescriptorLimit noneLeft(0);
+        ASSERT_TRUE(noneLeft.Applied());
+        code = OpenFailure("file");
+    }
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(EInOutError(code).Message().toStdString(), "Too many open files");
+}
+
+TEST_F(FileServicesTest, DeleteReportsOnlySuccess)
+{
+    WriteWhole("file", "data");
+    EXPECT_TRUE(FServices.Delete("file"));
+    EXPECT_FALSE(FServices.Delete("file"));
+    EXPECT_FALSE(FServices.Delete(QByteArray("a\0b", 3)));
+}
+
+} // namespace

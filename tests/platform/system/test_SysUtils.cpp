@@ -1,0 +1,296 @@
+#include "platform/system/SysUtils.h"
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+TDateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    TDateTime date = ZeroDateTime;
+    TDateTime time = ZeroDateTime;
+    EXPECT_TRUE(TryEncodeDate(year, month, day, date)) << year << "-" << month << "-" << day;
+    EXPECT_TRUE(TryEncodeTime(hour, minute, second, 0, time));
+    return date + time;
+}
+
+// A stamp from raw field values, valid or not.
+TFileDate Stamp(int year, int month, int day, int hour, int minute, int twoSeconds)
+{
+    return TFileDate(year - 1980) << 25 | TFileDate(month) << 21 | TFileDate(day) << 16 | TFileDate(hour) << 11 |
+           TFileDate(minute) << 5 | TFileDate(twoSeconds);
+}
+
+} // namespace
+
+TEST(DateTime, DayNumbersAndTheirCalendarDays)
+{
+    // Day numbers as the proleptic Gregorian calendar counts them from 1 January 1.
+    const struct {
+        int year, month, day;
+        double serial;
+    } cases[] = {
+        {1, 1, 1, 1},          {1600, 3, 1, 584083}, {1900, 3, 1, 693655},    {1997, 1, 5, 729029},
+        {2000, 2, 29, 730179}, {2100, 3, 1, 766704}, {9999, 12, 31, 3652059},
+    };
+    for (const auto& c : cases) {
+        TDateTime value = -1;
+        ASSERT_TRUE(TryEncodeDate(c.year, c.month, c.day, value));
+        EXPECT_EQ(value, c.serial) << c.year << "-" << c.month << "-" << c.day;
+        const TDateParts parts = DecodeDate(value + 0.75);
+        EXPECT_EQ(parts.Year, c.year);
+        EXPECT_EQ(parts.Month, c.month);
+        EXPECT_EQ(parts.Day, c.day);
+    }
+}
+
+TEST(DateTime, ZeroAndImpossibleValues)
+{
+    const TDateParts zero = DecodeDate(ZeroDateTime);
+    EXPECT_EQ(zero.Year, 0);
+    EXPECT_EQ(zero.Month, 0);
+    EXPECT_EQ(zero.Day, 0);
+    // Half a millisecond before day 1 rounds up into it.
+    EXPECT_EQ(DecodeDate(1.0 - 0.4 / MSecsPerDay).Day, 1);
+    const TTimeParts time = DecodeTime(At(1997, 1, 5, 23, 59, 59));
+    EXPECT_EQ(time.Hour, 23);
+    EXPECT_EQ(time.Minute, 59);
+    EXPECT_EQ(time.Second, 59);
+
+    TDateTime untouched = 42;
+    EXPECT_FALSE(TryEncodeDate(1997, 2, 29, untouched));
+    EXPECT_FALSE(TryEncodeDate(0, 1, 1, untouched));
+    EXPECT_FALSE(TryEncodeDate(10000, 1, 1, untouched));
+    EXPECT_FALSE(TryEncodeTime(24, 0, 0, 0, untouched));
+    EXPECT_EQ(untouched, 42);
+}
+
+TEST(FileDate, Conversion)
+{
+    const struct {
+        const char* name;
+        TFileDate stamp;
+        bool converts;
+    } cases[] = {
+        {"an ordinary stamp", Stamp(1997, 1, 5, 14, 7, 4), true},
+        {"the first stamp", Stamp(1980, 1, 1, 0, 0, 0), true},
+        {"the last stamp", Stamp(2107, 12, 31, 23, 59, 29), true},
+        {"seconds field 30", Stamp(1997, 1, 5, 14, 7, 30), false},
+        {"seconds field 31", Stamp(1997, 1, 5, 14, 7, 31), false},
+        {"month 0", Stamp(1997, 0, 5, 14, 7, 4), false},
+        {"month 13", Stamp(1997, 13, 5, 14, 7, 4), false},
+        {"month 15", Stamp(1997, 15, 5, 14, 7, 4), false},
+        {"day 0", Stamp(1997, 1, 0, 14, 7, 4), false},
+        {"30 February", Stamp(1996, 2, 30, 14, 7, 4), false},
+        {"31 April", Stamp(1997, 4, 31, 0, 0, 0), false},
+        {"29 February of a leap year", Stamp(1996, 2, 29, 14, 7, 4), true},
+        {"29 February of 2000", Stamp(2000, 2, 29, 0, 0, 0), true},
+        {"29 February of a common year", Stamp(1997, 2, 29, 14, 7, 4), false},
+        {"29 February of 2100", Stamp(2100, 2, 29, 0, 0, 0), false},
+        {"hour 24", Stamp(1997, 1, 5, 24, 0, 0), false},
+        {"hour 31", Stamp(1997, 1, 5, 31, 0, 0), false},
+        {"minute 60", Stamp(1997, 1, 5, 14, 60, 0), false},
+        {"minute 63", Stamp(1997, 1, 5, 14, 63, 0), false},
+    };
+    for (const auto& c : cases) {
+        TDateTime value = 42;
+        EXPECT_EQ(TryFileDateToDateTime(c.stamp, value), c.converts) << c.name;
+        if (!c.converts) {
+            EXPECT_EQ(value, 42) << c.name;
+        }
+    }
+
+    TDateTime value = 0;
+    ASSERT_TRUE(TryFileDateToDateTime(Stamp(1997, 1, 5, 14, 7, 4), value));
+    EXPECT_EQ(value, At(1997, 1, 5, 14, 7, 8));
+}
+
+TEST(FileDate, PackingKeepsTheRangeAndTwoSecondSteps)
+{
+    EXPECT_EQ(PackFileDate(1997, 1, 5, 14, 7, 9), Stamp(1997, 1, 5, 14, 7, 4));
+    EXPECT_EQ(PackFileDate(1980, 1, 1, 0, 0, 0), Stamp(1980, 1, 1, 0, 0, 0));
+    EXPECT_EQ(PackFileDate(2107, 12, 31, 23, 59, 59), Stamp(2107, 12, 31, 23, 59, 29));
+    EXPECT_FALSE(PackFileDate(1979, 12, 31, 23, 59, 59));
+    EXPECT_FALSE(PackFileDate(2108, 1, 1, 0, 0, 0));
+}
+
+TEST(FormatSettings, FromTheStoredKeys)
+{
+    TIntlSettings intl;
+    const TFormatSettings defaults = FormatSettingsFrom(intl);
+    EXPECT_EQ(defaults.ShortDateFormat, "m/d/yy");
+    EXPECT_EQ(defaults.DateSeparator, '/');
+    EXPECT_EQ(defaults.TimeSeparator, ':');
+    EXPECT_EQ(defaults.TimeAMString, "am");
+    EXPECT_EQ(defaults.TimePMString, "pm");
+    EXPECT_EQ(defaults.LongTimeFormat, "h:mm:ss AMPM");
+    EXPECT_EQ(defaults.ThousandSeparator, ',');
+
+    intl.ShortDate = QStringLiteral("dd/mm/yyyy 'and more'");
+    intl.DateSep = QString();
+    intl.TimeSep = QStringLiteral(".,");
+    intl.Morning = QStringLiteral("morning!");
+    intl.Afternoon = QString();
+    intl.TimeLeadingZero = 1;
+    intl.Clock = 1;
+    intl.ThousandSep = QStringLiteral(" ");
+    const TFormatSettings set = FormatSettingsFrom(intl);
+    EXPECT_EQ(set.ShortDateFormat, "dd/mm/yyyy 'and");
+    EXPECT_EQ(set.DateSeparator, '/');
+    EXPECT_EQ(set.TimeSeparator, '.');
+    EXPECT_EQ(set.TimeAMString, "morning");
+    EXPECT_EQ(set.TimePMString, "");
+    EXPECT_EQ(set.LongTimeFormat, "hh:mm:ss");
+    EXPECT_EQ(set.ThousandSeparator, ' ');
+}
+
+TEST(FormatSettings, DateAndTimeTexts)
+{
+    TIntlSettings twentyFour;
+    twentyFour.TimeLeadingZero = 1;
+    twentyFour.Clock = 1;
+    TIntlSettings dotted;
+    dotted.ShortDate = QStringLiteral("dd.mm.yyyy");
+    dotted.TimeSep = QStringLiteral(".");
+    const TFormatSettings defaults;
+    const TFormatSettings clock24 = FormatSettingsFrom(twentyFour);
+    const TFormatSettings dots = FormatSettingsFrom(dotted);
+
+    const struct {
+        const char* name;
+        const TFormatSettings& settings;
+        TDateTime value;
+        const char* date;
+        const char* time;
+    } cases[] = {
+        {"defaults, afternoon", defaults, At(1997, 1, 5, 14, 7, 9), "1/5/97", "2:07:09 pm"},
+        {"defaults, midnight", defaults, At(2003, 11, 30, 0, 0, 0), "11/30/03", "12:00:00 am"},
+        {"defaults, noon", defaults, At(2000, 2, 29, 12, 0, 0), "2/29/00", "12:00:00 pm"},
+        {"defaults, last second", defaults, At(1999, 12, 31, 23, 59, 59), "12/31/99", "11:59:59 pm"},
+        {"defaults, zero date-time", defaults, ZeroDateTime, "0/0/00", "12:00:00 am"},
+        {"24-hour clock", clock24, At(1997, 1, 5, 14, 7, 9), "1/5/97", "14:07:09"},
+        {"24-hour clock, morning", clock24, At(1997, 1, 5, 9, 5, 3), "1/5/97", "09:05:03"},
+        {"24-hour clock, zero", clock24, ZeroDateTime, "0/0/00", "00:00:00"},
+        {"dd.mm.yyyy", dots, At(1997, 1, 5, 9, 5, 3), "05.01.1997", "9.05.03 am"},
+        {"dd.mm.yyyy, zero", dots, ZeroDateTime, "00.00.0000", "12.00.00 am"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DateToStr(c.value, c.settings).toStdString(), c.date) << c.name;
+        EXPECT_EQ(TimeToStr(c.value, c.settings).toStdString(), c.time) << c.name;
+    }
+}
+
+TEST(FormatSettings, FormatLetters)
+{
+    TFormatSettings settings;
+    settings.DateSeparator = '-';
+    settings.TimeSeparator = '.';
+    const TDateTime value = At(2024, 3, 7, 18, 4, 5);
+    const struct {
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {"yyyy/mm/dd", "2024-03-07"},       {"d/m/yy", "7-3-24"},     {"hh:nn:ss", "18.04.05"}, {"h:m:s", "18.4.5"},
+        {"\"at\" h:mm AMPM", "at 6.04 pm"}, {"'m/d' m/d", "m/d 3-7"}, {"mm h mm", "03 18 04"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), value, settings).toStdString(), c.text) << c.format;
+}
+
+TEST(NumberTexts, SizeTextsWithAndWithoutSeparator)
+{
+    TFormatSettings dots;
+    dots.ThousandSeparator = '.';
+    const TFormatSettings defaults;
+    const struct {
+        std::int64_t value;
+        const char* grouped;
+        const char* plain;
+    } cases[] = {
+        {0, "", "0"},
+        {7, "7", "7"},
+        {999, "999", "999"},
+        {1000, "1,000", "1000"},
+        {999999999, "999,999,999", "999999999"},
+        {1234567890, "1,234,567,890", "1234567890"},
+        {-1, "-1", "-1"},
+        {-1234567, "-1,234,567", "-1234567"},
+        {5368709120LL, "5,368,709,120", "5368709120"},
+        {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808", "-9223372036854775808"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatThousands(c.value, defaults).toStdString(), c.grouped) << c.value;
+        EXPECT_EQ(IntToStr(c.value).toStdString(), c.plain) << c.value;
+    }
+    EXPECT_EQ(FormatThousands(1234567, dots), "1.234.567");
+}
+
+TEST(FormatSettings, FromTheLocaleData)
+{
+    TLangInfo c;
+    TLangInfo german;
+    german.TimeIsC = german.NumericIsC = false;
+    german.DateFormat = QStringLiteral("%d.%m.%Y");
+    german.TimeFormat = QStringLiteral("%T");
+    german.Thousands = QStringLiteral(".");
+    TLangInfo american = german;
+    american.DateFormat = QStringLiteral("%m/%d/%Y");
+    american.TimeFormat = QStringLiteral("%r");
+    american.TimeFormatAmPm = QStringLiteral("%I:%M:%S %p");
+    american.Am = QStringLiteral("AM");
+    american.Pm = QStringLiteral("PM");
+    american.Thousands = QStringLiteral(",");
+    TLangInfo unpadded = german;
+    unpadded.DateFormat = QStringLiteral("%e/%-m/%y");
+    unpadded.TimeFormat = QStringLiteral("%k:%M:%S");
+    unpadded.Thousands = QString();
+    TLangInfo iso = german;
+    iso.DateFormat = QStringLiteral("%Y-%m-%d");
+    iso.Thousands = QStringLiteral("\u202f");
+    TLangInfo names = german;
+    names.DateFormat = QStringLiteral("%d %b %Y");
+    names.TimeFormat = QStringLiteral("%Mm");
+
+    const TDateTime value = At(1997, 1, 5, 14, 7, 9);
+    const struct {
+        const char* name;
+        const TLangInfo& info;
+        const char* date;
+        const char* time;
+        const char* size;
+    } cases[] = {
+        {"C/POSIX", c, "1/5/97", "2:07:09 pm", "1,234,567"},
+        {"German", german, "05.01.1997", "14:07:09", "1.234.567"},
+        {"American", american, "01/05/1997", "02:07:09 PM", "1,234,567"},
+        {"unpadded fields", unpadded, "5/1/97", "14:07:09", "1,234,567"},
+        {"ISO dates", iso, "1997-01-05", "14:07:09", "1\u202f234\u202f567"},
+        {"formats it cannot express", names, "1/5/97", "2:07:09 pm", "1.234.567"},
+    };
+    for (const auto& row : cases) {
+        const TFormatSettings settings = FormatSettingsFrom(IntlFromLangInfo(row.info));
+        EXPECT_EQ(DateToStr(value, settings).toStdString(), row.date) << row.name;
+        EXPECT_EQ(TimeToStr(value, settings).toStdString(), row.time) << row.name;
+        EXPECT_EQ(FormatThousands(1234567, settings).toStdString(), row.size) << row.name;
+    }
+}
+
+TEST(FormatSettings, TheCLocaleOfTheTestsGivesTheDefaults)
+{
+    // ctest runs every test under LC_ALL=C.
+    const TFormatSettings read = ReadProcessFormatSettings();
+    const TFormatSettings defaults;
+    EXPECT_EQ(read.ShortDateFormat, defaults.ShortDateFormat);
+    EXPECT_EQ(read.LongTimeFormat, defaults.LongTimeFormat);
+    EXPECT_EQ(read.TimeAMString, defaults.TimeAMString);
+    EXPECT_EQ(read.ThousandSeparator, defaults.ThousandSeparator);
+    EXPECT_EQ(DateToStr(At(1997, 1, 5, 14, 7, 9), FormatSettings()), "1/5/97");
+    EXPECT_EQ(TimeToStr(At(1997, 1, 5, 14, 7, 9), FormatSettings()), "2:07:09 pm");
+}

@@ -1,0 +1,212 @@
+#include "platform/widgets/FileListBox.h"
+
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "platform/system/Exception.h"
+
+namespace {
+
+void MakeFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ::close(fd);
+}
+
+std::vector<std::string> Texts(const TFileListBox& list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.Count(); ++i)
+        texts.push_back(list.ItemText(i).toStdString());
+    return texts;
+}
+
+// A list on a folder of its own, with its window, counting its changes. The
+// process's current directory is put back afterwards.
+class FileListBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FStart = CurrentDirectory();
+        ASSERT_TRUE(FDir.isValid());
+        FRoot = QFile::encodeName(FDir.path());
+        for (const char* name : {"b.txt", "a.txt", "run.exe", "\xff\xfe.bin"})
+            MakeFile(JoinPath(FRoot, name));
+        ASSERT_EQ(mkdir(JoinPath(FRoot, "sub").constData(), 0755), 0);
+        MakeFile(JoinPath(FRoot, "sub/inner"));
+        FList.SetOnChange([this] { ++FChanges; });
+    }
+
+    void TearDown() override
+    {
+        ChangeDirectory(FStart);
+        // QTemporaryDir removes by decoded names and cannot reach this one.
+        unlink(JoinPath(FRoot, "\xff\xfe.bin").constData());
+    }
+
+    // The list on the fixture's folder, its window made.
+    void Open()
+    {
+        FList.SetDirectory(FRoot);
+        FList.HandleNeeded();
+        FChanges = 0;
+    }
+
+    QByteArray FStart;
+    QTemporaryDir FDir;
+    QByteArray FRoot;
+    TFileListBox FList;
+    int FChanges = 0;
+};
+
+} // namespace
+
+TEST_F(FileListBoxTest, ConstructionDefaults)
+{
+    TFileListBox list;
+    EXPECT_EQ(list.FileType(), TFileType(ftNormal));
+    EXPECT_EQ(list.Mask(), "*.*");
+    EXPECT_FALSE(list.ShowGlyphs());
+    EXPECT_FALSE(list.MultiSelect());
+    EXPECT_EQ(list.DirectoryName(), CurrentDirectory());
+    EXPECT_EQ(list.Count(), 0) << "nothing is listed before the window exists";
+    EXPECT_EQ(list.FileName(), "");
+}
+
+TEST_F(FileListBoxTest, ListsWhenTheWindowComesAndKeepsNamesByteExact)
+{
+    FList.SetDirectory(FRoot);
+    EXPECT_EQ(CurrentDirectory(), FRoot) << "the directory is made current even before the window";
+    EXPECT_EQ(FList.Count(), 0);
+    FList.HandleNeeded();
+    EXPECT_EQ(FChanges, 1);
+    EXPECT_EQ(Texts(FList), (std::vector<std::string>{"a.txt", "b.txt", "run.exe", "\xef\xbf\xbd\xef\xbf\xbd.bin"}));
+    EXPECT_EQ(FList.ItemName(3), QByteArray("\xff\xfe.bin"));
+    FList.SetItemIndex(3);
+    EXPECT_EQ(FList.FileNameBytes(), JoinPath(FRoot, "\xff\xfe.bin"));
+    EXPECT_THROW(FList.ItemName(4), EListError);
+}
+
+TEST_F(FileListBoxTest, EveryReadMakesTheDirectoryCurrent)
+{
+    Open();
+    ChangeDirectory("/");
+    FList.ReadFileNames();
+    EXPECT_EQ(CurrentDirectory(), FRoot);
+    EXPECT_EQ(FChanges, 1);
+    EXPECT_EQ(FList.SelCount(), 0);
+    EXPECT_EQ(FList.ItemIndex(), -1);
+}
+
+TEST_F(FileListBoxTest, ChangingDirectory)
+{
+    Open();
+    FList.SetDirectory(QByteArray("sub"));
+    EXPECT_EQ(FList.DirectoryName(), JoinPath(FRoot, "sub")) << "a relative path is taken from the list's directory";
+    EXPECT_EQ(CurrentDirectory(), FList.DirectoryName());
+    EXPECT_EQ(Texts(FList), std::vector<std::string>{"inner"});
+    FList.SetDirectory(QStringLiteral(".."));
+    EXPECT_EQ(FList.DirectoryName(), FRoot);
+    EXPECT_EQ(FChanges, 2);
+    FList.SetDirectory(FRoot);
+    EXPECT_EQ(FChanges, 2) << "the same directory again is not re-read";
+
+    // Names that differ only in case are different directories.
+    ASSERT_EQ(mkdir(JoinPath(FRoot, "SUB").constData(), 0755), 0);
+    FList.SetDirectory(JoinPath(FRoot, "sub"));
+    FList.SetDirectory(JoinPath(FRoot, "SUB"));
+    EXPECT_EQ(FList.DirectoryName(), JoinPath(FRoot, "SUB"));
+    EXPECT_EQ(FList.Count(), 0);
+}
+
+TEST_F(FileListBoxTest, AFailedChangeKeepsDirectoryAndEntries)
+{
+    Open();
+    FList.SetItemIndex(1);
+    const std::vector<std::string> before = Texts(FList);
+    for (const char* target : {"gone", "a.txt"}) {
+        EXPECT_THROW(FList.SetDirectory(JoinPath(FRoot, target)), EInOutError) << target;
+        EXPECT_EQ(FList.DirectoryName(), FRoot) << target;
+        EXPECT_EQ(CurrentDirectory(), FRoot) << target;
+        EXPECT_EQ(Texts(FList), before) << target;
+        EXPECT_EQ(FList.ItemIndex(), 1) << target;
+    }
+    EXPECT_EQ(FChanges, 0);
+}
+
+TEST_F(FileListBoxTest, AVanishedDirectoryFailsToReReadButCanBeLeft)
+{
+    Open();
+    FList.SetDirectory(QByteArray("sub"));
+    ASSERT_EQ(unlink(JoinPath(FRoot, "sub/inner").constData()), 0);
+    ASSERT_EQ(rmdir(JoinPath(FRoot, "sub").constData()), 0);
+    try {
+        FList.ReadFileNames();
+        FAIL() << "no failure";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Message(), "File not found");
+    }
+    EXPECT_EQ(Texts(FList), std::vector<std::string>{"inner"});
+    FList.SetDirectory(FRoot);
+    EXPECT_EQ(CurrentDirectory(), FRoot);
+    EXPECT_EQ(FList.Count(), 4);
+}
+
+TEST_F(FileListBoxTest, PropertiesReReadOnlyWhenTheyChange)
+{
+    Open();
+    FList.SetMask(QStringLiteral("*.*"));
+    FList.SetFileType(ftNormal);
+    FList.SetShowGlyphs(false);
+    EXPECT_EQ(FChanges, 0);
+    FList.SetMask(QStringLiteral("*.txt"));
+    EXPECT_EQ(FChanges, 1);
+    EXPECT_EQ(Texts(FList), (std::vector<std::string>{"a.txt", "b.txt"}));
+    FList.SetFileType(ftNormal | ftDirectory);
+    EXPECT_EQ(FChanges, 2);
+    EXPECT_EQ(Texts(FList), (std::vector<std::string>{"a.txt", "b.txt"})) << "the mask applies to directories";
+    FList.SetMask(QStringLiteral("*.*"));
+    EXPECT_EQ(Texts(FList)[0], "[sub]");
+    EXPECT_TRUE(FList.IsDirectoryEntry(0));
+    EXPECT_FALSE(FList.IsDirectoryEntry(1));
+    FList.SetShowGlyphs(true);
+    EXPECT_EQ(FChanges, 3) << "the pictures need no re-read";
+}
+
+TEST_F(FileListBoxTest, FileNameOfTheCurrentEntry)
+{
+    Open();
+    EXPECT_EQ(FList.FileName(), "") << "no current entry";
+    FList.SetItemIndex(1);
+    EXPECT_EQ(FList.FileName(), QFile::decodeName(FRoot) + "/b.txt");
+
+    FList.SetMultiSelect(true);
+    FList.SetItemIndex(0);
+    EXPECT_EQ(FList.FileName(), "") << "current but not selected";
+    FList.SetSelected(0, true);
+    EXPECT_EQ(FList.FileName(), QFile::decodeName(FRoot) + "/a.txt");
+
+    // At the root the name follows the one "/" directly.
+    FList.SetFileType(ftDirectory);
+    FList.SetDirectory(QByteArray("/"));
+    EXPECT_EQ(FList.Directory(), "/");
+    ASSERT_GT(FList.Count(), 0);
+    FList.SetSelected(0, true);
+    FList.SetItemIndex(0);
+    EXPECT_EQ(FList.FileNameBytes(), "/" + FList.ItemName(0));
+}
+
+TEST(LoadResourcePicture, AnAbsentPictureIsNull)
+{
+    EXPECT_TRUE(LoadResourcePicture("NO SUCH PICTURE").isNull());
+}

@@ -1,0 +1,12 @@
+// Test entry point of the system layer's tests: no display and no widgets,
+// only the core application object that Qt's file and text classes expect.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
