@@ -12,7 +12,6 @@
 
 #include <QFile>
 
-#include "platform/system/Exception.h"
 #include "platform/system/SystemErrors.h"
 
 namespace {
@@ -127,7 +126,7 @@ std::vector<TListedEntry> ListDirectory(const QByteArray& directory, TFileType f
 {
     DIR* stream = opendir(directory.constData());
     if (!stream)
-        throw EInOutError(DosErrorCode(errno));
+        RaiseSystemError(errno);
     const int fd = dirfd(stream);
     std::vector<TListedEntry> entries;
     while (const dirent* entry = readdir(stream)) {
@@ -191,7 +190,7 @@ QByteArray CurrentDirectory()
     QByteArray buffer(4096, Qt::Uninitialized);
     while (!getcwd(buffer.data(), size_t(buffer.size()))) {
         if (errno != ERANGE)
-            throw EInOutError(DosErrorCode(errno));
+            RaiseSystemError(errno);
         buffer.resize(buffer.size() * 2);
     }
     buffer.truncate(int(qstrlen(buffer.constData())));
@@ -201,13 +200,13 @@ QByteArray CurrentDirectory()
 void ChangeDirectory(const QByteArray& directory)
 {
     if (chdir(directory.constData()) != 0)
-        throw EInOutError(DosErrorCode(errno));
+        RaiseSystemError(errno);
 }
 
 TSavedDirectory::TSavedDirectory() : FDescriptor(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
     if (FDescriptor < 0)
-        throw EInOutError(DosErrorCode(errno));
+        RaiseSystemError(errno);
 }
 
 TSavedDirectory::~TSavedDirectory()

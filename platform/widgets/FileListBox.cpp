@@ -121,7 +121,7 @@ void TFileListBox::MakeListedDirectoryCurrent() const
         return;
     }
     if (!FListedDirectory->Restore())
-        throw EInOutError(DosErrorCode(errno));
+        RaiseSystemError(errno);
 }
 
 void TFileListBox::TakeEntries(std::vector<TListedEntry>&& listed)
