@@ -5,3 +5,9 @@
 Exception::Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
 
 EInOutError::EInOutError(int errorCode) : Exception(ErrorMessage(errorCode)), FErrorCode(errorCode) {}
+
+void CheckListIndex(int index, int count)
+{
+    if (index < 0 || index >= count)
+        throw EListError(QStringLiteral("List index out of bounds"));
+}

@@ -30,6 +30,9 @@ public:
     using Exception::Exception;
 };
 
+// Raises EListError unless index is one of a list's count entries.
+void CheckListIndex(int index, int count);
+
 // A failed file or directory operation, carrying its DOS-style error code
 // (platform/system/SystemErrors.h) and that code's report text.
 class EInOutError : public Exception {

@@ -118,7 +118,7 @@ void TDirectoryListBox::CreateWnd()
 
 void TDirectoryListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
 {
-    const TDirectoryRow& row = FRows.at(size_t(index));
+    const TDirectoryRow& row = Row(index);
     TCanvas& canvas = Canvas();
     canvas.FillRect(rect);
     const int left = rect.Left + 2 + row.Level * LevelIndent;
@@ -132,7 +132,13 @@ void TDirectoryListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
 
 QString TDirectoryListBox::RowText(int index) const
 {
-    return FRows.at(size_t(index)).Text;
+    return Row(index).Text;
+}
+
+const TDirectoryRow& TDirectoryListBox::Row(int index) const
+{
+    CheckListIndex(index, int(FRows.size()));
+    return FRows[size_t(index)];
 }
 
 void TDirectoryListBox::DblClick()

@@ -150,8 +150,7 @@ TFileListBox::TPicture TFileListBox::PictureFor(const TListedEntry& entry)
 
 const TFileListBox::TEntry& TFileListBox::Entry(int index) const
 {
-    if (index < 0 || index >= int(FEntries.size()))
-        throw EListError(QStringLiteral("List index out of bounds"));
+    CheckListIndex(index, int(FEntries.size()));
     return FEntries[size_t(index)];
 }
 
