@@ -219,16 +219,23 @@ bool TSavedDirectory::Restore() const
     return fchdir(FDescriptor) == 0;
 }
 
-void EnterDirectory(const QByteArray& directory, const std::function<void(const QByteArray& current)>& read)
+void UndoDirectoryChangeOnFailure(const std::function<void()>& step)
 {
     const TSavedDirectory old;
     try {
-        ChangeDirectory(directory);
-        read(CurrentDirectory());
+        step();
     } catch (...) {
         old.Restore(); // when even that fails, the first failure is the one worth reporting
         throw;
     }
+}
+
+void EnterDirectory(const QByteArray& directory, const std::function<void(const QByteArray& current)>& read)
+{
+    UndoDirectoryChangeOnFailure([&] {
+        ChangeDirectory(directory);
+        read(CurrentDirectory());
+    });
 }
 
 QByteArray JoinPath(const QByteArray& directory, const QByteArray& name)
@@ -236,4 +243,9 @@ QByteArray JoinPath(const QByteArray& directory, const QByteArray& name)
     if (directory.endsWith('/'))
         return directory + name;
     return directory + '/' + name;
+}
+
+QByteArray ResolvePath(const QByteArray& directory, const QByteArray& path)
+{
+    return path.startsWith('/') ? path : JoinPath(directory, path);
 }

@@ -33,7 +33,7 @@ void TDirectoryListBox::SetDirectory(const QString& directory)
 
 void TDirectoryListBox::SetDirectory(const QByteArray& directory)
 {
-    const QByteArray target = directory.startsWith('/') ? directory : JoinPath(FDirectory, directory);
+    const QByteArray target = ResolvePath(FDirectory, directory);
     // The names the file list shows must resolve against the current
     // directory: on any failure the old one becomes current again, even when
     // its path no longer leads to it.
@@ -57,13 +57,7 @@ void TDirectoryListBox::SetDirectory(const QByteArray& directory)
 void TDirectoryListBox::SetDrive(const QString& root)
 {
     // Changing the drive makes its directory current before the lists follow.
-    const TSavedDirectory old;
-    try {
-        SetDirectory(DriveDirectories().ChangeDrive(root));
-    } catch (...) {
-        old.Restore();
-        throw;
-    }
+    UndoDirectoryChangeOnFailure([&] { SetDirectory(DriveDirectories().ChangeDrive(root)); });
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* fileList)
