@@ -20,41 +20,9 @@
 #include "platform/widgets/FocusOrder.h"
 #include "platform/paint/FormGeometry.h"
 #include "platform/widgets/Screen.h"
+#include "platform/widgets/UserInput.h"
 
 namespace {
-
-bool IsInputEvent(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-    case QEvent::HoverMove:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Posted to a form that has just been enabled again, twice in turn: Qt
 // delivers an event posted while posted events are being delivered only on
@@ -469,11 +437,14 @@ bool TForm::event(QEvent* event)
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // Input comes to the window's QWindow before its widgets.
+    if (watched->isWindowType())
+        return watched == windowHandle() && !TakesInput() && IsUserInput(event->type());
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)
         return false;
     if (!TakesInput())
-        return IsInputEvent(event->type());
+        return IsUserInput(event->type());
     if (event->type() != QEvent::KeyPress)
         return false;
     bool handled = false;

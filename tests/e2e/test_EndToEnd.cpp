@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 
 #include "e2e/DesktopUser.h"
 #include "e2e/ServerCursor.h"
+#include "e2e/WindowManagerProbe.h"
 #include "support/XvfbSession.h"
 #include "support/ScratchDirectory.h"
 
@@ -35,6 +37,13 @@ const QPoint kAllButton{354 + 35, 10 + 19};
 const QPoint kExitButton{423 + 35, 10 + 19};
 const QRect kGauge{16, 8, 169, 22};
 const QRgb kBlockColour = qRgb(0, 0, 128); // navy, the gauge's default
+// Of the window laid over the main window.
+const QRgb kCoverColour = qRgb(255, 0, 255);
+// A window manager takes a window for hung when it misses an answer for a
+// few seconds; the program must stay well inside that.
+constexpr std::chrono::milliseconds kPingAnswer{1000};
+// Uncovered parts of the window show again within this time.
+constexpr std::chrono::milliseconds kRepaint{200};
 
 QRect RowRect(int row)
 {
@@ -215,6 +224,26 @@ protected:
         ExpectList(remaining, "after-delete");
     }
 
+    // True once the first bytes of the file, read through its other name,
+    // have been overwritten: the wipe is under way.
+    bool WipeStarted(const std::string& name)
+    {
+        char first = 0;
+        const int fd = open(Link(name).constData(), O_RDONLY);
+        const bool read = fd >= 0 && pread(fd, &first, 1, 0) == 1;
+        if (fd >= 0)
+            close(fd);
+        return read && first == 'X';
+    }
+
+    // The wipe has ended and the program goes on running: no input given
+    // during it ended the program afterwards.
+    void ExpectStillRunning(const char* cause)
+    {
+        int exitCode = -1;
+        EXPECT_FALSE(FUser->WaitForExit(exitCode, std::chrono::milliseconds(1500))) << cause;
+    }
+
     void ExpectExitCodeZero()
     {
         int exitCode = -1;
@@ -343,6 +372,96 @@ TEST_F(EndToEnd, AltXEndsTheProgramWithCodeZeroAndLeavesEveryFile)
     ExpectExitCodeZero();
     for (const TFile& file : FFiles)
         EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name;
+}
+
+TEST_F(EndToEnd, DISABLED_TheWindowStaysAliveOnTheDesktopDuringALongWipeAndActsOnNoCloseOrClick)
+{
+    // Two files that take seconds to wipe in 100-byte writes; what a window
+    // manager does is done while the second one is wiped, with the gauge at
+    // its half.
+    constexpr size_t kSize = 200u << 20;
+    MakeFiles({{"long-1", kSize, true}, {"long-2", kSize, true}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(FUser->Click(RowPoint(0)));
+    ASSERT_TRUE(FUser->Click(kAllButton));
+    ExpectList("ss", "selected");
+    WindowManagerProbe manager(FServer.Display(), FUser->WindowId().toULong());
+    ASSERT_TRUE(manager.Connected());
+    ASSERT_TRUE(manager.Ping(kPingAnswer)) << "no answer while idle";
+
+    ASSERT_TRUE(FUser->Click(kDeleteButton));
+    // Pings go out all through the wipe, one as soon as the last was answered.
+    std::chrono::milliseconds slowest{0};
+    int pings = 0;
+    int missed = 0;
+    const auto ping = [&] {
+        ++pings;
+        if (const auto answered = manager.Ping(kPingAnswer))
+            slowest = std::max(slowest, *answered);
+        else
+            ++missed;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        ping();
+        return !Exists(Listed("long-1"));
+    }, std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitUntil([&] {
+        ping();
+        return WipeStarted("long-2");
+    }));
+
+    // A window laid over the main window and taken away again: what it
+    // covered is painted anew as it was, the gauge at its half.
+    const QImage before = manager.Picture();
+    ASSERT_GT(GaugeFill(before), 0) << "the gauge does not show the first file done";
+    manager.Cover(before.rect(), kCoverColour & 0xffffff);
+    ping();
+    manager.Uncover();
+    QImage after;
+    const bool repainted = WaitUntil([&] { return (after = manager.Picture()) == before; }, kRepaint);
+    after.save(QDir(QStringLiteral(VIVIVODOD_ARTIFACTS)).filePath(QStringLiteral("uncovered-during-wipe.png")));
+    EXPECT_TRUE(repainted) << "the main window was not painted again within " << kRepaint.count()
+                           << " ms once uncovered; gauge fill " << GaugeFill(after) << " of " << GaugeFill(before);
+    ping();
+
+    // A close request and a click on Exit are not acted on, then or after.
+    manager.RequestClose();
+    ping();
+    ASSERT_TRUE(FUser->Click(kExitButton)) << FUser->Diagnostics().toStdString();
+    ping();
+    ASSERT_TRUE(Exists(Listed("long-2"))) << "the wipe ended before everything was tried; use bigger files";
+    ASSERT_TRUE(WaitUntil([&] {
+        ping();
+        return !Exists(Listed("long-2"));
+    }, std::chrono::seconds(120)));
+
+    RecordProperty("pings", pings);
+    RecordProperty("slowest_ping_answer_ms", int(slowest.count()));
+    EXPECT_EQ(missed, 0) << "of " << pings << " pings, " << missed << " had no answer within " << kPingAnswer.count()
+                         << " ms";
+    ExpectWiped();
+    ExpectStillRunning("a close request or Exit, given while the wipe ran, ended the program afterwards");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+}
+
+TEST_F(EndToEnd, AClickDuringTheWipeLeavesTheFocusWhereItWas)
+{
+    MakeFiles({{"thirty-1", 30u << 20, true}, {"thirty-2", 30u << 20, true}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // The click gives All the focus; Space clicks the focused button.
+    ASSERT_TRUE(FUser->Click(kAllButton));
+    ExpectList("ss", "selected");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+d")}));
+    ASSERT_TRUE(FUser->Click(kExitButton));
+    ASSERT_TRUE(Exists(Listed("thirty-2"))) << "the wipe ended before the click; use bigger files";
+    ExpectWiped();
+    ExpectStillRunning("Exit, clicked while the wipe ran, ended the program afterwards");
+
+    ASSERT_TRUE(FUser->Press({QStringLiteral("space")}));
+    ExpectStillRunning("the click during the wipe moved the focus to Exit, and Space clicked it");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
 }
 
 } // namespace

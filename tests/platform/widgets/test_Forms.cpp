@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTest>
 
 #include "support/InputEvents.h"
 #include "platform/widgets/Application.h"
@@ -192,10 +193,17 @@ TEST_F(FormKeyboard, ActiveControlTakesTheFirstFocus)
 
 TEST_F(FormKeyboard, DisabledFormTakesNoInputAndLooksTheSame)
 {
+    form.list->addItems({QStringLiteral("one"), QStringLiteral("two")});
     Focus(form.remove);
     const QImage before = form.grab().toImage();
     form.SetEnabled(false);
     SendClick(form.all);
+    // As the window system delivers a click: to the QWindow, where Qt gives
+    // the focus on a press before any widget sees it.
+    for (QWidget* target : {static_cast<QWidget*>(form.all), static_cast<QWidget*>(form.list)})
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, target->mapTo(&form, QPoint(5, 5)));
+    EXPECT_TRUE(form.list->selectedItems().isEmpty());
+    QTest::keyClick(form.windowHandle(), Qt::Key_Tab);
     Press(Qt::Key_D, Qt::AltModifier);
     Press(Qt::Key_Space);
     Press(Qt::Key_Tab);
