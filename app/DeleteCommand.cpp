@@ -69,6 +69,7 @@ void TDeleteCommand::deletebuttonClick()
 // file in place (closed) with the "X" bytes written so far; it is not counted.
 void TDeleteCommand::WipeEntry(int index)
 {
+    FWindow.KeepAlive();
     const TFileHandle file = FFiles.OpenForUpdate(FWindow.EntryName(index));
     try {
         std::int64_t remaining = FFiles.FileSize(file);
@@ -77,6 +78,7 @@ void TDeleteCommand::WipeEntry(int index)
         while (remaining > kWipeBlockSize) {
             FFiles.Write(file, block.data(), kWipeBlockSize);
             remaining -= kWipeBlockSize;
+            FWindow.KeepAlive();
         }
         FFiles.Write(file, block.data(), static_cast<int>(std::max<std::int64_t>(remaining, 0)));
     } catch (...) {

@@ -16,6 +16,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/widgets/FocusOrder.h"
+#include "platform/widgets/LoopHold.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shell.h"
 
@@ -138,6 +139,9 @@ void TForm1::deletebuttonClick(QObject*)
     // since it was read: the directory the entries came from is made current
     // again, and if it cannot be, nothing is touched.
     Filelistbox1->MakeListedDirectoryCurrent();
+    // The wipe holds the loop: meanwhile the windows stay alive on the
+    // desktop, and nothing else is acted on until the command has ended.
+    const TLoopHold hold;
     FDeleteCommand.deletebuttonClick();
 }
 
@@ -206,6 +210,11 @@ void TForm1::SetScreenCursorBusy(bool busy)
 void TForm1::SetMainWindowEnabled(bool enabled)
 {
     SetEnabled(enabled);
+}
+
+void TForm1::KeepAlive()
+{
+    TLoopHold::KeepAlive();
 }
 
 void TForm1::RereadFileList()

@@ -70,6 +70,7 @@ public:
     void SetScreenCursorBusy(bool busy) override;
     void SetMainWindowEnabled(bool enabled) override;
     void RereadFileList() override;
+    void KeepAlive() override;
 
 private:
     void CreateControls();

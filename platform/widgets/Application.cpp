@@ -10,6 +10,7 @@
 
 #include "platform/system/Exception.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/LoopHold.h"
 
 TApplication* Application = nullptr;
 
@@ -97,8 +98,7 @@ void TApplication::Terminate()
     FTerminated = true;
     // exit(), not quit(): Qt's quit would first try to close every window
     // through its close path, which for the main window posts this again.
-    QMetaObject::invokeMethod(
-        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    PostToLoop(qApp, [] { QCoreApplication::exit(0); });
 }
 
 void TApplication::DestroyForms()
@@ -156,9 +156,8 @@ void TApplication::HandleException(const std::exception& failure)
     FPendingReports.push_back(ReportFor(failure));
     if (FReporting)
         return; // shown when the report on screen has been dismissed
-    if (PaintInProgress()) {
-        QMetaObject::invokeMethod(
-            this, [this] { ShowPendingReports(); }, Qt::QueuedConnection);
+    if (PaintInProgress() || TLoopHold::Holding()) {
+        PostToLoop(this, [this] { ShowPendingReports(); });
         return;
     }
     ShowPendingReports();

@@ -74,8 +74,9 @@ public:
     // The standard error report of a failure that left an event handler.
     void ShowException(const std::exception& failure);
     // The boundary's handler: shows the report at once, except inside a paint
-    // (after it, from the loop) or while a report is shown (after that one):
-    // a report is a modal loop and must not run inside either.
+    // (after it, from the loop), while a report is shown (after that one) or
+    // while a command holds the loop (after the command): a report is a modal
+    // loop and must not run inside any of them.
     void HandleException(const std::exception& failure);
 
     // Replaces the way a report is shown (tests see it without a modal loop);

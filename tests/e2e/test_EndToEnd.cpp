@@ -374,7 +374,7 @@ TEST_F(EndToEnd, AltXEndsTheProgramWithCodeZeroAndLeavesEveryFile)
         EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name;
 }
 
-TEST_F(EndToEnd, DISABLED_TheWindowStaysAliveOnTheDesktopDuringALongWipeAndActsOnNoCloseOrClick)
+TEST_F(EndToEnd, TheWindowStaysAliveOnTheDesktopDuringALongWipeAndActsOnNoCloseOrClick)
 {
     // Two files that take seconds to wipe in 100-byte writes; what a window
     // manager does is done while the second one is wiped, with the gauge at
