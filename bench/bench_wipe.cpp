@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,13 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 
 #include "app/DeleteCommand.h"
 #include "app/WindowOperations.h"
 #include "platform/system/FileServices.h"
+#include "platform/widgets/LoopHold.h"
 
 namespace {
 
@@ -36,7 +39,8 @@ struct TOptions {
     int SmallFiles = 10000;
 };
 
-// A file list that selects every entry and draws nothing.
+// A file list that selects every entry and draws nothing; between writes it
+// keeps the loop alive as the main window does.
 class TListedFiles : public TWindowOperations {
 public:
     explicit TListedFiles(std::vector<QByteArray> names) : FNames(std::move(names)) {}
@@ -48,6 +52,7 @@ public:
     void SetScreenCursorBusy(bool) override {}
     void SetMainWindowEnabled(bool) override {}
     void RereadFileList() override {}
+    void KeepAlive() override { TLoopHold::KeepAlive(); }
 
 private:
     std::vector<QByteArray> FNames;
@@ -82,10 +87,15 @@ void BareWipe(const std::vector<QByteArray>& names)
     }
 }
 
-void ProgramWipe(const std::vector<QByteArray>& names)
+// Kept alive as the main window runs it, or without the hold, where keeping
+// alive is a call that returns at once: the cost of the liveness work.
+void ProgramWipe(const std::vector<QByteArray>& names, bool keptAlive = true)
 {
     TListedFiles window(names);
     TDeleteCommand command(window, SystemFileServices());
+    std::optional<TLoopHold> hold;
+    if (keptAlive)
+        hold.emplace();
     command.deletebuttonClick();
 }
 
@@ -236,6 +246,8 @@ TOptions ParseOptions(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const TOptions options = ParseOptions(argc, argv);
+    // The loop that the wipe keeps alive.
+    QCoreApplication application(argc, argv);
     QDir().mkpath(QString::fromStdString(options.Dir));
     if (!QDir::setCurrent(QString::fromStdString(options.Dir)))
         Fail("entering", options.Dir);
@@ -244,28 +256,32 @@ int main(int argc, char** argv)
 
     const QByteArray big = "big-file";
     const long bigSize = options.BigMiB << 20;
-    std::printf("%ld MiB file              program     bare  shred -n 1  program/bare  program/bare-plain  "
-                "shred/program\n",
+    std::printf("%ld MiB file              program  no hold     bare  shred -n 1  program/bare  program/no hold  "
+                "program/bare-plain  shred/program\n",
                 options.BigMiB);
     double barePlain = 0;
     for (const TCacheState state : {TCacheState::Plain, TCacheState::Evicted, TCacheState::Read}) {
         const std::vector<double> t =
             Medians(options.Reps, [&] { PrepareBigFile(big, bigSize, state); },
-                    {[&] { ProgramWipe({big}); }, [&] { BareWipe({big}); }, [&] { ShredWipe({big}, false); }});
+                    {[&] { ProgramWipe({big}); }, [&] { ProgramWipe({big}, false); }, [&] { BareWipe({big}); },
+                     [&] { ShredWipe({big}, false); }});
         unlink(big.constData());
         if (state == TCacheState::Plain)
-            barePlain = t[1];
-        std::printf("%-24s %7.2f s %6.2f s %9.2f s %12.2fx %18.2fx %14.2fx\n", StateName(state), t[0], t[1], t[2],
-                    t[0] / t[1], t[0] / barePlain, t[2] / t[0]);
+            barePlain = t[2];
+        std::printf("%-24s %7.2f s %6.2f s %6.2f s %9.2f s %12.2fx %15.3fx %18.2fx %14.2fx\n", StateName(state), t[0],
+                    t[1], t[2], t[3], t[0] / t[2], t[0] / t[1], t[0] / barePlain, t[3] / t[0]);
         std::fflush(stdout);
     }
 
-    std::printf("\n%d files of 1 to 4000 bytes  program     bare  shred -u -n 1  program/bare  shred/program\n",
+    std::printf("\n%d files of 1 to 4000 bytes  program  no hold     bare  shred -u -n 1  program/bare  program/no hold  "
+                "shred/program\n",
                 options.SmallFiles);
     std::vector<QByteArray> names;
     const std::vector<double> t =
         Medians(options.Reps, [&] { names = PrepareSmallFiles(options.SmallFiles); },
-                {[&] { ProgramWipe(names); }, [&] { BareWipe(names); }, [&] { ShredWipe(names, true); }});
-    std::printf("%-28s %7.2f s %6.2f s %12.2f s %12.2fx %13.2fx\n", "", t[0], t[1], t[2], t[0] / t[1], t[2] / t[0]);
+                {[&] { ProgramWipe(names); }, [&] { ProgramWipe(names, false); }, [&] { BareWipe(names); },
+                 [&] { ShredWipe(names, true); }});
+    std::printf("%-28s %7.2f s %6.2f s %6.2f s %12.2f s %12.2fx %15.3fx %13.2fx\n", "", t[0], t[1], t[2], t[3],
+                t[0] / t[2], t[0] / t[1], t[3] / t[0]);
     return 0;
 }

@@ -16,8 +16,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/UserInput.h"
 
-TPumpPace::TPumpPace(std::int64_t interval, TClock clock)
-    : FInterval(interval), FClock(std::move(clock)), FLast(FClock())
+TPumpPace::TPumpPace(std::int64_t interval, TClock clock) : FInterval(interval), FClock(clock), FLast(FClock())
 {
 }
 
@@ -54,16 +53,18 @@ struct TWaitingWork {
 struct THoldState {
     int Depth = 0;
     bool Handling = false;
-    TPumpPace::TClock Clock;
+    TPumpPace::TClock Clock = nullptr;
     std::optional<TPumpPace> Pace;
     std::unique_ptr<THoldFilter> Filter;
     std::vector<TWaitingWork> Waiting;
 };
 
+// Plain static data, so that the check between writes needs no guard.
+THoldState GState;
+
 THoldState& State()
 {
-    static THoldState state;
-    return state;
+    return GState;
 }
 
 } // namespace
@@ -73,7 +74,7 @@ TLoopHold::TLoopHold()
     THoldState& state = State();
     if (state.Depth++ > 0)
         return;
-    state.Pace.emplace(kInterval, state.Clock ? state.Clock : TPumpPace::TClock(CoarseMilliseconds));
+    state.Pace.emplace(kInterval, state.Clock ? state.Clock : CoarseMilliseconds);
     if (QCoreApplication* application = QCoreApplication::instance()) {
         state.Filter = std::make_unique<THoldFilter>();
         application->installEventFilter(state.Filter.get());
@@ -119,7 +120,7 @@ void TLoopHold::KeepAlive()
 
 void TLoopHold::SetClock(TPumpPace::TClock clock)
 {
-    State().Clock = std::move(clock);
+    State().Clock = clock;
 }
 
 void PostToLoop(QObject* context, std::function<void()> work)

@@ -9,10 +9,11 @@ class QObject;
 // an interval has passed since it was last done (or since the start).
 class TPumpPace {
 public:
-    // Milliseconds on a steady clock.
-    using TClock = std::function<std::int64_t()>;
+    // Milliseconds on a steady clock; a plain function, as it is asked
+    // between small writes.
+    using TClock = std::int64_t (*)();
 
-    explicit TPumpPace(std::int64_t interval, TClock clock);
+    TPumpPace(std::int64_t interval, TClock clock);
 
     // True when the interval has passed since the last Restart().
     bool Due() const { return FClock() - FLast >= FInterval; }
@@ -55,7 +56,7 @@ public:
 
     // How often KeepAlive lets Qt handle events.
     static constexpr std::int64_t kInterval = 25;
-    // Replaces the clock (milliseconds) for tests; an empty one restores
+    // Replaces the clock (milliseconds) for tests; null restores
     // CoarseMilliseconds. Takes effect from the next outermost hold.
     static void SetClock(TPumpPace::TClock clock);
 };

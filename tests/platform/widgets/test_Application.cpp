@@ -1,6 +1,7 @@
 #include "platform/widgets/Application.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "platform/system/Exception.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/ListBox.h"
+#include "platform/widgets/LoopHold.h"
 
 TEST(TitleFromFileName, NameWithoutDirectoryAndExtensionInLowerCase)
 {
@@ -46,6 +48,13 @@ TEST(ReportText, FullStopAppendedOnce)
 }
 
 namespace {
+
+std::int64_t GFakeTime = 0;
+
+std::int64_t FakeClock()
+{
+    return GFakeTime;
+}
 
 class ErrorReport : public ::testing::Test {
 protected:
@@ -180,4 +189,29 @@ TEST_F(ErrorReport, FailureWhileAReportIsShownIsNotReportedInsideIt)
     ASSERT_EQ(reports.size(), 2u) << "the second failure must still be reported, after the first";
     EXPECT_EQ(reports[0].Text, "File not found.");
     EXPECT_EQ(reports[1].Text, "File access denied.");
+}
+
+// While a command holds the loop, a report's modal loop would act on
+// everything the hold keeps back; what fails meanwhile (in a paint or in
+// another handler) is reported once the command has ended, in order, after
+// a failure of the command itself.
+TEST_F(ErrorReport, FailureUnderALoopHoldIsReportedAfterTheCommand)
+{
+    TLoopHold::SetClock(FakeClock);
+    {
+        const TLoopHold hold;
+        RunInPaintBoundary([] { throw EInOutError(2); });
+        RunInBoundary([] { throw EInOutError(5); });
+        GFakeTime += TLoopHold::kInterval;
+        TLoopHold::KeepAlive();
+        EXPECT_TRUE(reports.empty()) << "reported while the hold was on";
+    }
+    TLoopHold::SetClock(nullptr);
+    RunInBoundary([] { throw EInOutError(15); });
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].Text, "File not found.");
+    EXPECT_EQ(reports[1].Text, "File access denied.");
+    EXPECT_EQ(reports[2].Text, "Invalid drive.");
 }

@@ -20,10 +20,18 @@
 
 namespace {
 
+// The fake clock of these tests.
+std::int64_t now = 0;
+
+std::int64_t FakeNow()
+{
+    return now;
+}
+
 TEST(PumpPace, DueOnceTheIntervalHasPassedSinceTheLastRestart)
 {
-    std::int64_t now = 1000;
-    TPumpPace pace(25, [&now] { return now; });
+    now = 1000;
+    TPumpPace pace(25, FakeNow);
     const struct {
         std::int64_t at;
         bool due;
@@ -55,7 +63,8 @@ class LoopHoldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TLoopHold::SetClock([this] { return now; });
+        now = 0;
+        TLoopHold::SetClock(FakeNow);
         window.resize(200, 100);
         button = new QPushButton(QStringLiteral("Exit"), &window);
         button->setGeometry(10, 10, 80, 30);
@@ -66,7 +75,7 @@ protected:
         edit->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), edit);
     }
-    void TearDown() override { TLoopHold::SetClock({}); }
+    void TearDown() override { TLoopHold::SetClock(nullptr); }
 
     // Lets the hold handle events at its next KeepAlive.
     void Elapse() { now += TLoopHold::kInterval; }
@@ -77,7 +86,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    std::int64_t now = 0;
     QWidget window;
     QPushButton* button;
     QLineEdit* edit;
