@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include <QImage>
 #include <QWidget>
@@ -80,12 +79,10 @@ public:
     // True takes the parent's colour while the parent is a TColorOwner.
     void SetParentColor(bool parentColor);
 
+    // Whether Tab may reach the control. Its place in the window's tab order
+    // is stored with SetTabOrder (FocusOrder.h), like any other control's.
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool tabStop);
-    // Place among the parent's TWinControl children in the Tab order, from 0;
-    // -1 without a parent. A value out of range moves to the nearest end.
-    int TabOrder() const;
-    void SetTabOrder(int tabOrder);
 
     bool HandleAllocated() const { return FHandleAllocated; }
 
@@ -112,9 +109,6 @@ protected:
 private:
     friend class TColorOwner; // hands a new colour on to the controls that follow it
 
-    static std::vector<TWinControl*> TabList(const QWidget* parent);
-    static void ChainTabList(const std::vector<TWinControl*>& list);
-    void JoinTabList();
     void ApplyTabStop(bool tabStop);
     void CreateWnd();
     void DestroyWnd();
@@ -124,7 +118,6 @@ private:
 
     bool FParentColor = true;
     bool FTabStop = false;
-    int FTabKey = 0;
     bool FHandleAllocated = false;
     bool FBorder = false;
     bool FRepaintPending = false;

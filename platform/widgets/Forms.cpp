@@ -252,7 +252,7 @@ void TForm::Loaded()
             SetClientSize(ScaleValue(width(), scale.Measured, scale.Reference),
                           ScaleValue(height(), scale.Measured, scale.Reference));
     }
-    ApplyTabOrderToQt();
+    ChainFocusInTabOrder(this);
     UpdateScrollBars();
     FLoading = false;
 }
@@ -270,20 +270,6 @@ void TForm::ScaleControls(int measured, int stored)
                 own.setPixelSize(std::max(1, ScaleValue(own.pixelSize(), measured, stored)));
             control->setFont(own);
         }
-    }
-}
-
-void TForm::ApplyTabOrderToQt()
-{
-    // Qt's own focus chain decides where the focus goes when the window is
-    // activated, so it follows the stored tab order too.
-    QWidget* previous = nullptr;
-    for (QWidget* control : ControlsInTabOrder(this)) {
-        if (control->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, control);
-        previous = control;
     }
 }
 

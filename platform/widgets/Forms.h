@@ -135,7 +135,6 @@ private:
     void UpdateWindowFlags();
     void UpdateScrollBars();
     void ScrollTo(int x, int y);
-    void ApplyTabOrderToQt();
     void DropQueuedInput();
     bool TakesInput() const;
 

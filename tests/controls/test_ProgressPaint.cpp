@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/widgets/FocusOrder.h"
 #include "support/WidgetTesting.h"
 
 namespace {
@@ -81,7 +82,7 @@ protected:
         gauge->SetBounds(16, 8, 169, 22);
         gauge->SetPosition(0);
         gauge->SetParentColor(false);
-        gauge->SetTabOrder(8);
+        SetTabOrder(gauge, 8);
         ShowAndSettle(window);
     }
 
