@@ -12,6 +12,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Forms.h"
 #include "platform/paint/Frame3D.h"
+#include "platform/widgets/WidgetFont.h"
 
 namespace {
 
@@ -91,10 +92,7 @@ void TBitBtn::SetFont(const TFont& font)
 {
     FFont = font;
     FParentFont = false;
-    setFont(font.ToQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, ToQColor(font.Color));
-    setPalette(colours);
+    ApplyFont(*this, font);
 }
 
 void TBitBtn::Click()

@@ -20,6 +20,7 @@
 #include "platform/widgets/FocusOrder.h"
 #include "platform/paint/FormGeometry.h"
 #include "platform/widgets/Screen.h"
+#include "platform/widgets/WidgetFont.h"
 
 namespace {
 
@@ -232,11 +233,7 @@ void TForm::UpdateWindowFlags()
 void TForm::SetFont(const TFont& font)
 {
     FFont = font;
-    setFont(font.ToQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, ToQColor(font.Color));
-    colours.setColor(QPalette::ButtonText, ToQColor(font.Color));
-    setPalette(colours);
+    ApplyFont(*this, font);
 }
 
 void TForm::Loaded()
