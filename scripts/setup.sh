@@ -1,12 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages the build needs (and, with --test, what the
-# tests and benchmarks need), then configures and builds into build/.
+# tests and benchmarks need), then configures and builds into build/: the
+# program alone, or with --test the tests and benchmarks too.
 # Safe to run again: only missing packages are installed.
 set -eu
 cd "$(dirname "$0")/.."
 
 packages="build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-liberation"
+tests=OFF
 if [ "${1:-}" = "--test" ]; then
+    tests=ON
     packages="$packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool \
 x11-utils libx11-dev libxfixes-dev imagemagick e2fsprogs desktop-file-utils dpkg-dev file coreutils"
 fi
@@ -20,8 +23,8 @@ if [ -n "$missing" ]; then
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     echo "Installing:$missing"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIVIVODOD_TESTS=$tests
 cmake --build build
