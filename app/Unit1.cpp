@@ -9,6 +9,7 @@
 #include "app/ProgramIcon.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
+#include "platform/paint/Pictures.h"
 #include "platform/widgets/Bevel.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
@@ -111,7 +112,7 @@ TBitBtn* TForm1::CreateButton(int left, int top, int width, int height, const ch
     button->SetCaption(QString::fromLatin1(caption));
     SetTabOrder(button, tabOrder);
     // A picture that is not compiled in leaves the button with its caption only.
-    button->SetGlyph(QImage(QStringLiteral(":/pictures/") + QLatin1String(picture)));
+    button->SetGlyph(LoadPicture(QLatin1String(picture)));
     return button;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Forms.h"
 #include "platform/paint/Frame3D.h"
+#include "platform/paint/Pictures.h"
 #include "platform/widgets/WidgetFont.h"
 
 namespace {
@@ -77,8 +78,7 @@ void TBitBtn::SetKind(TBitBtnKind kind)
         SetCaption(QStringLiteral("OK"));
     SetDefault(true);
     FModalResult = mrOk;
-    // A null picture until the standard pictures are compiled in.
-    SetGlyph(QImage(QStringLiteral(":/pictures/ok.xpm")));
+    SetGlyph(LoadPicture(QStringLiteral("ok.xpm")));
     SetNumGlyphs(2);
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QKeyEvent>
 
+#include "platform/paint/Pictures.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Drives.h"
 #include "platform/widgets/DriveComboBox.h"
@@ -17,7 +18,8 @@ constexpr int LevelIndent = 10;
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent)
-    : TCustomListBox(parent), FDirectory(CurrentDirectory()), FClosedFolder(LoadResourcePicture("CLOSEDFOLDER"))
+    : TCustomListBox(parent), FDirectory(CurrentDirectory()),
+      FClosedFolder(QPixmap::fromImage(LoadPicture(QStringLiteral("closedfolder.xpm"))))
 {
 }
 

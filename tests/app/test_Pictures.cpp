@@ -17,6 +17,8 @@
 #include <QString>
 #include <QVector>
 
+#include "platform/paint/Pictures.h"
+
 namespace {
 
 enum class Transparency {
@@ -50,7 +52,7 @@ const PictureCase pictures[] = {
 
 QImage load(const char* file)
 {
-    return QImage(QStringLiteral(":/pictures/") + QLatin1String(file)).convertToFormat(QImage::Format_ARGB32);
+    return LoadPicture(QLatin1String(file)).convertToFormat(QImage::Format_ARGB32);
 }
 
 // Distinct colours of the opaque pixels in columns [left, right).
