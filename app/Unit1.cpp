@@ -62,7 +62,7 @@ void TForm1::CreateControls()
     Bevel1->SetStyle(bsLowered);
 
     DirectoryListBox1 = new TDirectoryListBox(this);
-    DirectoryListBox1->setGeometry(16, 56, 193, 273);
+    DirectoryListBox1->SetBounds(16, 56, 193, 273);
     SetTabOrder(DirectoryListBox1, 6);
     DirectoryListBox1->SetItemHeight(16);
 
@@ -75,7 +75,7 @@ void TForm1::CreateControls()
     deletebutton->SetOnClick([this](QObject* Sender) { deletebuttonClick(Sender); });
 
     Filelistbox1 = new TExtFileListBox(this);
-    Filelistbox1->setGeometry(216, 56, 276, 273);
+    Filelistbox1->SetBounds(216, 56, 276, 273);
     SetTabOrder(Filelistbox1, 5);
     Filelistbox1->SetItemHeight(13);
     Filelistbox1->SetMultiSelect(true);

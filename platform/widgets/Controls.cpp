@@ -107,7 +107,7 @@ void TWinControl::SetTabStop(bool tabStop)
         return;
     FTabStop = tabStop;
     // A Tab stop is a style bit of an existing window, changed without re-creating it.
-    if (FHandleAllocated)
+    if (HandleAllocated())
         ApplyTabStop(tabStop);
 }
 
@@ -122,7 +122,7 @@ void TWinControl::ApplyTabStop(bool tabStop)
 
 void TWinControl::Invalidate()
 {
-    if (FHandleAllocated)
+    if (HandleAllocated())
         MarkForRepaint();
 }
 
@@ -134,17 +134,17 @@ void TWinControl::MarkForRepaint()
 
 void TWinControl::Update()
 {
-    if (FHandleAllocated && FRepaintPending)
+    if (HandleAllocated() && FRepaintPending)
         repaint();
 }
 
 void TWinControl::RecreateWnd()
 {
-    if (!FHandleAllocated)
+    if (!HandleAllocated())
         return;
     const bool focused = hasFocus();
     DestroyWnd();
-    CreateWnd();
+    HandleNeeded();
     if (focused)
         setFocus(Qt::OtherFocusReason);
 }
@@ -165,7 +165,6 @@ void TWinControl::CreateWnd()
     ApplyTabStop((params.Style & WS_TABSTOP) != 0);
     // Without the redraw styles a resize repaints only what it uncovers.
     setAttribute(Qt::WA_StaticContents, (params.ClassStyle & (CS_HREDRAW | CS_VREDRAW)) == 0);
-    FHandleAllocated = true;
     ApplyParentColor();
     MarkForRepaint();
 }
@@ -175,7 +174,7 @@ void TWinControl::DestroyWnd()
     // A window that is gone cannot hold the focus.
     if (hasFocus())
         clearFocus();
-    FHandleAllocated = false;
+    HandleDestroyed();
     FRepaintPending = false;
 }
 
@@ -185,11 +184,10 @@ bool TWinControl::event(QEvent* event)
     RunInBoundary([&] {
         switch (event->type()) {
         case QEvent::Show:
-            if (!FHandleAllocated)
-                CreateWnd();
+            HandleNeeded();
             break;
         case QEvent::Resize:
-            if (FHandleAllocated)
+            if (HandleAllocated())
                 FRepaintPending = true;
             break;
         case QEvent::Paint:

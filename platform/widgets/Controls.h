@@ -9,6 +9,7 @@
 #include "platform/paint/Canvas.h"
 #include "platform/paint/Graphics.h"
 #include "platform/paint/WindowsApi.h"
+#include "platform/widgets/WindowHandle.h"
 
 class QEvent;
 class QPaintEvent;
@@ -48,13 +49,13 @@ private:
 };
 
 // A control with a window of its own, on a QWidget. The window exists only
-// from the moment the control is first shown: until then the setters only
-// store, repaint requests do nothing, and the creation parameters (border,
-// Tab stop, redraw on resize) take effect when the window is created.
+// from the moment the control is first shown (TWindowHandle): until then the
+// setters only store, repaint requests do nothing, and the creation parameters
+// (border, Tab stop, redraw on resize) take effect when the window is created.
 //
 // Usable as a child of any QWidget; when the parent has a colour of its own
 // (a TColorOwner), a control with ParentColor takes it and follows it.
-class TWinControl : public QWidget, public TColorOwner {
+class TWinControl : public QWidget, public TColorOwner, public TWindowHandle {
 public:
     explicit TWinControl(QWidget* parent = nullptr);
     ~TWinControl() override;
@@ -84,8 +85,6 @@ public:
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool tabStop);
 
-    bool HandleAllocated() const { return FHandleAllocated; }
-
     // Marks the whole client area for repainting; nothing without a window.
     virtual void Invalidate();
     // Carries out a pending repaint at once, before returning, without the
@@ -110,7 +109,7 @@ private:
     friend class TColorOwner; // hands a new colour on to the controls that follow it
 
     void ApplyTabStop(bool tabStop);
-    void CreateWnd();
+    void CreateWnd() override;
     void DestroyWnd();
     void MarkForRepaint();
     void ApplyParentColor();
@@ -118,7 +117,6 @@ private:
 
     bool FParentColor = true;
     bool FTabStop = false;
-    bool FHandleAllocated = false;
     bool FBorder = false;
     bool FRepaintPending = false;
 };

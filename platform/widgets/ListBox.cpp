@@ -108,14 +108,6 @@ TCanvas& TCustomListBox::Canvas()
     return *FCanvas;
 }
 
-void TCustomListBox::HandleNeeded()
-{
-    if (FHandleAllocated)
-        return;
-    FHandleAllocated = true;
-    CreateWnd();
-}
-
 TRect TCustomListBox::ItemRect(int index) const
 {
     const int top = (index - TopIndex()) * FItemHeight;

@@ -93,6 +93,17 @@ TEST_F(CustomControl, WindowExistsOnlyOnceShownInAParent)
     EXPECT_EQ(probe->Paints, 1) << "the new window paints itself once";
 }
 
+// The same notion as the list boxes': the window may be asked for before the first showing.
+TEST_F(CustomControl, HandleNeededCreatesTheWindowOnceBeforeTheFirstShowing)
+{
+    probe->HandleNeeded();
+    EXPECT_TRUE(probe->HandleAllocated());
+    EXPECT_EQ(probe->Creations, 1);
+    probe->HandleNeeded();
+    ShowAndSettle(window);
+    EXPECT_EQ(probe->Creations, 1) << "the showing finds the window there";
+}
+
 TEST_F(CustomControl, ImmediateUpdatePaintsAPendingRepaintBeforeReturning)
 {
     ShowAndSettle(window);
