@@ -12,6 +12,9 @@ namespace {
 constexpr char kFillByte = 'X';
 constexpr std::uint16_t kClearedAttributes = faReadOnly | faHidden | faSysFile;
 constexpr int kGaugeMaximum = 100;
+// Less than a page: at most one wait of the kernel's write throttling lies
+// between two calls, and the call costs next to nothing per write.
+constexpr int kWritesBetweenKeepAlive = 32;
 
 } // namespace
 
@@ -75,10 +78,14 @@ void TDeleteCommand::WipeEntry(int index)
         std::int64_t remaining = FFiles.FileSize(file);
         std::array<char, kWipeBlockSize> block;
         block.fill(kFillByte);
+        int writesSinceKeepAlive = 0;
         while (remaining > kWipeBlockSize) {
             FFiles.Write(file, block.data(), kWipeBlockSize);
             remaining -= kWipeBlockSize;
-            FWindow.KeepAlive();
+            if (++writesSinceKeepAlive == kWritesBetweenKeepAlive) {
+                writesSinceKeepAlive = 0;
+                FWindow.KeepAlive();
+            }
         }
         FFiles.Write(file, block.data(), static_cast<int>(std::max<std::int64_t>(remaining, 0)));
     } catch (...) {

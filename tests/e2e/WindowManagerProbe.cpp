@@ -24,7 +24,7 @@ WindowManagerProbe::~WindowManagerProbe()
 {
     if (!FDisplay)
         return;
-    Uncover();
+    DestroyCover();
     XCloseDisplay(FDisplay);
 }
 
@@ -75,7 +75,7 @@ void WindowManagerProbe::RequestClose()
 
 void WindowManagerProbe::Cover(QRect area, unsigned long pixel)
 {
-    Uncover();
+    DestroyCover();
     const Window root = DefaultRootWindow(FDisplay);
     int x = 0;
     int y = 0;
@@ -87,7 +87,18 @@ void WindowManagerProbe::Cover(QRect area, unsigned long pixel)
     XSync(FDisplay, False);
 }
 
-void WindowManagerProbe::Uncover()
+void WindowManagerProbe::MoveCoverAway()
+{
+    if (!FCover)
+        return;
+    XWindowAttributes cover;
+    XGetWindowAttributes(FDisplay, FCover, &cover);
+    const Screen* screen = DefaultScreenOfDisplay(FDisplay);
+    XMoveWindow(FDisplay, FCover, WidthOfScreen(screen) - cover.width, HeightOfScreen(screen) - cover.height);
+    XSync(FDisplay, False);
+}
+
+void WindowManagerProbe::DestroyCover()
 {
     if (!FCover)
         return;

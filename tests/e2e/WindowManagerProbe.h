@@ -29,14 +29,17 @@ public:
     void RequestClose();
 
     // Maps a window of one colour over the rectangle (client coordinates of
-    // the probed window), above it; Uncover unmaps and destroys it again.
+    // the probed window), above it; MoveCoverAway moves it off the probed
+    // window, to the screen's bottom right corner.
     void Cover(QRect area, unsigned long pixel);
-    void Uncover();
+    void MoveCoverAway();
 
     // The probed window's pixels as the server holds them now.
     QImage Picture();
 
 private:
+    void DestroyCover();
+
     Display* FDisplay = nullptr;
     unsigned long FWindow;
     unsigned long FCover = 0;

@@ -410,13 +410,13 @@ TEST_F(EndToEnd, TheWindowStaysAliveOnTheDesktopDuringALongWipeAndActsOnNoCloseO
         return WipeStarted("long-2");
     }));
 
-    // A window laid over the main window and taken away again: what it
+    // A window laid over the main window and moved away again: what it
     // covered is painted anew as it was, the gauge at its half.
     const QImage before = manager.Picture();
     ASSERT_GT(GaugeFill(before), 0) << "the gauge does not show the first file done";
     manager.Cover(before.rect(), kCoverColour & 0xffffff);
     ping();
-    manager.Uncover();
+    manager.MoveCoverAway();
     QImage after;
     const bool repainted = WaitUntil([&] { return (after = manager.Picture()) == before; }, kRepaint);
     after.save(QDir(QStringLiteral(VIVIVODOD_ARTIFACTS)).filePath(QStringLiteral("uncovered-during-wipe.png")));
@@ -429,6 +429,10 @@ TEST_F(EndToEnd, TheWindowStaysAliveOnTheDesktopDuringALongWipeAndActsOnNoCloseO
     ping();
     ASSERT_TRUE(FUser->Click(kExitButton)) << FUser->Diagnostics().toStdString();
     ping();
+    // Neither a pressed Exit button nor the focus frame moving to it.
+    const QImage clicked = manager.Picture();
+    clicked.save(QDir(QStringLiteral(VIVIVODOD_ARTIFACTS)).filePath(QStringLiteral("clicked-during-wipe.png")));
+    EXPECT_TRUE(clicked == before) << "the click on Exit during the wipe changed how the window looks";
     ASSERT_TRUE(Exists(Listed("long-2"))) << "the wipe ended before everything was tried; use bigger files";
     ASSERT_TRUE(WaitUntil([&] {
         ping();
