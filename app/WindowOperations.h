@@ -24,8 +24,9 @@ public:
     virtual void SetMainWindowEnabled(bool enabled) = 0;
     // Rebuilds the file list from the disk, with nothing selected.
     virtual void RereadFileList() = 0;
-    // Called between the writes of the wipe, often: lets the window stay
-    // alive on the desktop without acting on anything. Cheap when there is
-    // nothing to do; substitutes that draw nothing need nothing here.
+    // Called before each file of the wipe and every few dozen of its writes:
+    // lets the window stay alive on the desktop without acting on anything.
+    // Cheap when there is nothing to do; substitutes that draw nothing need
+    // nothing here.
     virtual void KeepAlive() {}
 };
