@@ -65,8 +65,10 @@ void TDeleteCommand::deletebuttonClick()
     RestoreWindow();
 }
 
-// Overwrites, closes and deletes the file of one entry. A failure leaves the
-// file in place (closed) with the "X" bytes written so far; it is not counted.
+// Overwrites, closes and deletes the file of one entry. A failure up to the
+// close leaves the file in place (closed) with the "X" bytes written so far;
+// it is not counted. A failed deletion leaves it overwritten, counted, and in
+// place, and ends the command as well.
 void TDeleteCommand::WipeEntry(int index)
 {
     const TFileHandle file = FFiles.OpenForUpdate(FWindow.EntryName(index));
@@ -95,7 +97,7 @@ void TDeleteCommand::WipeEntry(int index)
     const std::int64_t position = total > 0 ? std::int64_t(done) * kGaugeMaximum / total : kGaugeMaximum;
     FWindow.SetGaugePosition(static_cast<int>(position));
     FWindow.UpdateGauge();
-    FFiles.Delete(FWindow.EntryName(index));
+    FFiles.Delete(file, FWindow.EntryName(index));
 }
 
 // The final steps of every command, whether it completed or failed.

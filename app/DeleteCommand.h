@@ -13,8 +13,8 @@ constexpr int kWipeBlockSize = 100;
 // The Delete command of the main window: normalises the attributes of every
 // selected file, then overwrites each one in place with "X" in a single pass,
 // flushes and closes it, advances the gauge and deletes it. The first failure
-// of open, size, write or close ends the command after the window has been
-// restored, and goes on to the caller as EInOutError.
+// of open, size, write, close or delete ends the command after the window has
+// been restored, and goes on to the caller as EInOutError.
 class TDeleteCommand {
 public:
     TDeleteCommand(TWindowOperations& window, TFileServices& files);

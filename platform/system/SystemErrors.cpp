@@ -21,6 +21,7 @@ constexpr TErrorMessage kErrorMessages[] = {
     {kReadBeyondEndOfFile, "Read beyond end of file"},
     {kDiskFull, "Disk full"},
     {kInvalidNumericInput, "Invalid numeric input"},
+    {kFileReplaced, "File replaced by another before it was deleted"},
 };
 
 constexpr bool BelowSystemErrors()

@@ -15,6 +15,7 @@
 #include "app/WindowOperations.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileServices.h"
+#include "platform/system/SystemErrors.h"
 
 namespace {
 
@@ -126,13 +127,18 @@ public:
     {
         const std::string name = FHandles.at(file);
         FHandles.erase(file);
+        FClosed = -1;
         Record("close " + name);
         FailIfAsked("close", name);
+        FClosed = file;
     }
-    bool Delete(const QByteArray& name) override
+    void Delete(TFileHandle file, const QByteArray& name) override
     {
         Record("delete " + name.toStdString());
-        return Files.erase(name.toStdString()) > 0;
+        EXPECT_EQ(file, FClosed) << "only the file closed last, without a failure, may be deleted";
+        FClosed = -1;
+        FailIfAsked("delete", name.toStdString());
+        Files.erase(name.toStdString());
     }
 
     std::map<std::string, FakeFile> Files;
@@ -159,6 +165,7 @@ private:
     Transcript& FLog;
     std::map<TFileHandle, std::string> FHandles;
     TFileHandle FNextHandle = 3;
+    TFileHandle FClosed = -1;
 };
 
 class DeleteCommandTest : public ::testing::Test {
@@ -352,6 +359,8 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
         int code;
         const char* message;
         Transcript fromOpen; // of the failing file, up to the final steps
+        Transcript deletes = {"delete a"};
+        int done = 1;
     } cases[] = {
         {"vanished", {{{"open", "b"}, 2}}, 2, "File not found", {"open b"}},
         {"refused", {{{"open", "b"}, 5}}, 5, "File access denied", {"open b"}},
@@ -371,6 +380,20 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
          1005,
          "I/O error 1005",
          {"open b", "size b", "write b 100", "write b 50", "close b"}},
+        {"delete fails: counted, but the command ends",
+         {{{"delete", "b"}, 5}},
+         5,
+         "File access denied",
+         {"open b", "size b", "write b 100", "write b 50", "close b", "gauge 66", "update", "name 1", "delete b"},
+         {"delete a", "delete b"},
+         2},
+        {"the name was taken by another file",
+         {{{"delete", "b"}, kFileReplaced}},
+         kFileReplaced,
+         "File replaced by another before it was deleted",
+         {"open b", "size b", "write b 100", "write b 50", "close b", "gauge 66", "update", "name 1", "delete b"},
+         {"delete a", "delete b"},
+         2},
     };
     for (const auto& c : cases) {
         FLog.clear();
@@ -389,10 +412,10 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
         const auto open = std::find(FLog.begin(), FLog.end(), "open b");
         ASSERT_NE(open, FLog.end()) << c.name;
         EXPECT_THAT(Transcript(open, FLog.end()), ElementsAreArray(Join(c.fromOpen, kFinalSteps))) << c.name;
-        EXPECT_THAT(Lines("delete"), ElementsAreArray({"delete a"})) << c.name;
+        EXPECT_THAT(Lines("delete"), ElementsAreArray(c.deletes)) << c.name;
         EXPECT_THAT(Lines("writeattr"), ElementsAreArray({"writeattr c 0x20"})) << c.name;
         EXPECT_EQ(FCommand->total, 3) << c.name;
-        EXPECT_EQ(FCommand->done, 1) << c.name;
+        EXPECT_EQ(FCommand->done, c.done) << c.name;
         EXPECT_TRUE(FFiles.AllClosed()) << c.name;
     }
 }

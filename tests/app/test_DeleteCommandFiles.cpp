@@ -3,6 +3,8 @@
 // hard link to a wiped file shows what the command left in its blocks.
 #include "app/DeleteCommand.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "app/WindowOperations.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileServices.h"
+#include "platform/system/SystemErrors.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -89,9 +93,9 @@ std::string OldContent(std::size_t size)
 }
 
 // The code of the EInOutError that the command raises, or 0 when it completes.
-int RunCommand(SelectAllWindow& window)
+int RunCommand(SelectAllWindow& window, TFileServices& files = SystemFileServices())
 {
-    TDeleteCommand command(window, SystemFileServices());
+    TDeleteCommand command(window, files);
     try {
         command.deletebuttonClick();
         return 0;
@@ -179,24 +183,114 @@ TEST_F(DeleteCommandFilesTest, UnwritableFileIsReportedAndKept)
     EXPECT_EQ(ReadWhole("c"), "third");
 }
 
-// Files cannot be unlinked from an append-only directory, but can be written.
-TEST_F(DeleteCommandFilesTest, FailedDeletionIsSilentAndLeavesTheFileWiped)
+// A file whose entry cannot be removed stops the command like any other failed
+// file operation: it stays, overwritten, and the file after it is untouched.
+// Root may remove entries whatever the folder's permission bits say, so the
+// cases for root are an append-only or immutable folder and a file with a
+// file system mounted on its name.
+TEST_F(DeleteCommandFilesTest, FailedDeletionStopsTheCommandAndIsReported)
 {
-    ASSERT_EQ(mkdir("kept", 0755), 0);
-    WriteWhole("kept/f", "contents");
-    ASSERT_TRUE(QDir::setCurrent(QStringLiteral("kept")));
-    const int code = [] {
-        const ScopedInodeFlag appendOnly(".", FS_APPEND_FL);
-        if (!appendOnly.IsSet())
-            return -1;
-        SelectAllWindow window({"f"});
-        return RunCommand(window);
-    }();
-    if (code == -1)
-        GTEST_SKIP() << kNoInodeFlags;
+    enum TObstacle { AppendOnlyFolder, ImmutableFolder, BindMountedFile, ReadOnlyFolder };
+    const struct {
+        const char* name;
+        TObstacle obstacle;
+        int code;
+    } cases[] = {
+        {"append-only folder", AppendOnlyFolder, kAccessDenied},
+        {"immutable folder", ImmutableFolder, kAccessDenied},
+        {"file with a mount on its name", BindMountedFile, kSystemErrorBase + EBUSY},
+        {"folder the user may not write to", ReadOnlyFolder, kAccessDenied},
+    };
+    const QByteArray scratch = QFile::encodeName(ScratchPath());
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray folder = scratch + "/case-" + QByteArray::number(int(c.obstacle));
+        ASSERT_EQ(mkdir(folder.constData(), 0755), 0);
+        ASSERT_TRUE(QDir::setCurrent(QFile::decodeName(folder)));
+        WriteWhole("f", "contents");
+        WriteWhole("g", "untouched");
+        WriteWhole("../source-of-f", "mounted contents");
 
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadWhole("f"), "XXXXXXXX");
+        int code = -1;
+        std::string note;
+        switch (c.obstacle) {
+        case AppendOnlyFolder:
+        case ImmutableFolder: {
+            const ScopedInodeFlag flag(".", c.obstacle == AppendOnlyFolder ? FS_APPEND_FL : FS_IMMUTABLE_FL);
+            if (flag.IsSet()) {
+                SelectAllWindow window({"f", "g"});
+                code = RunCommand(window);
+            } else {
+                note = kNoInodeFlags;
+            }
+            break;
+        }
+        case BindMountedFile:
+            if (std::system("mount --bind ../source-of-f f 2>/dev/null") == 0) {
+                SelectAllWindow window({"f", "g"});
+                code = RunCommand(window);
+                EXPECT_EQ(ReadWhole("f"), "XXXXXXXXXXXXXXXX") << "the mounted file was overwritten through its name";
+                EXPECT_EQ(std::system("umount f"), 0);
+            } else {
+                note = "bind mounts need root (mount --bind failed)";
+            }
+            break;
+        case ReadOnlyFolder:
+            if (geteuid() != 0) {
+                ASSERT_EQ(chmod(".", 0555), 0);
+                SelectAllWindow window({"f", "g"});
+                code = RunCommand(window);
+                chmod(".", 0755);
+            } else {
+                note = "root removes entries from any folder";
+            }
+            break;
+        }
+        if (code == -1) {
+            std::printf("[ SKIPPED  ] %s: %s\n", c.name, note.c_str());
+            continue;
+        }
+        ++ran;
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(Exists("f"));
+        if (c.obstacle != BindMountedFile) {
+            EXPECT_EQ(ReadWhole("f"), "XXXXXXXX");
+        }
+        EXPECT_EQ(ReadWhole("g"), "untouched") << "the command went on after the failed deletion";
+    }
+    ASSERT_TRUE(QDir::setCurrent(ScratchPath()));
+    if (ran == 0)
+        GTEST_SKIP() << "no case could be set up here";
+}
+
+// The real file services, with another program saving a new file under the
+// name of the one just wiped (an editor's atomic save, a log rotation) after
+// the last write and before the delete.
+class ReplacedBeforeItsDelete : public TPosixFileServices {
+public:
+    void Delete(TFileHandle file, const QByteArray& name) override
+    {
+        WriteWhole("saved", "new contents");
+        EXPECT_EQ(rename("saved", name.constData()), 0);
+        TPosixFileServices::Delete(file, name);
+    }
+};
+
+TEST_F(DeleteCommandFilesTest, AFileSavedOverTheWipedNameIsNotDeleted)
+{
+    WriteWhole("a", "old contents");
+    ASSERT_EQ(link("a", "kept-a"), 0);
+    WriteWhole("b", "untouched");
+    SelectAllWindow window({"a", "b"});
+    ReplacedBeforeItsDelete files;
+
+    EXPECT_EQ(RunCommand(window, files), kFileReplaced);
+
+    EXPECT_EQ(ReadWhole("a"), "new contents") << "a file that was never overwritten was deleted";
+    EXPECT_EQ(ReadWhole("kept-a"), "XXXXXXXXXXXX");
+    EXPECT_EQ(ReadWhole("b"), "untouched");
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 3) << "no private name left behind";
 }
 
 TEST_F(DeleteCommandFilesTest, RefusesEntriesThatAreNotRegularFiles)

@@ -92,7 +92,7 @@ public:
     }
     std::int64_t Write(TFileHandle file, const char* data, int count) override { return Real.Write(file, data, count); }
     void Close(TFileHandle file) override { Real.Close(file); }
-    bool Delete(const QByteArray& name) override { return Real.Delete(name); }
+    void Delete(TFileHandle file, const QByteArray& name) override { Real.Delete(file, name); }
 
     TPosixFileServices Real;
 

@@ -75,10 +75,10 @@ public:
         Note("open", name);
         return TPosixFileServices::OpenForUpdate(name);
     }
-    bool Delete(const QByteArray& name) override
+    void Delete(TFileHandle file, const QByteArray& name) override
     {
         Note("delete", name);
-        return TPosixFileServices::Delete(name);
+        TPosixFileServices::Delete(file, name);
     }
 
     std::vector<TStep> Steps;

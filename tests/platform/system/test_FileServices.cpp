@@ -128,7 +128,6 @@ TEST_F(FileServicesTest, NeverChangesATargetThroughASymbolicLink)
 
     EXPECT_FALSE(FServices.WriteAttributes("link", faArchive));
     EXPECT_EQ(OpenFailure("link"), 5);
-    EXPECT_TRUE(FServices.Delete("link"));
 
     EXPECT_EQ(ModeOf("target"), mode_t(0444));
     EXPECT_EQ(ReadWhole("target"), "keep");
@@ -220,7 +219,12 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
         EXPECT_EQ(code, c.code) << c.when;
         if (c.code != 0) {
             EXPECT_EQ(message, QStringLiteral("I/O error 1016")) << c.when;
+            EXPECT_THROW(FServices.Delete(file, "log"), EInOutError)
+                << c.when << ": a refused file is no deletable one";
+        } else {
+            FServices.Delete(file, "log");
         }
+        EXPECT_EQ(Exists("log"), c.code != 0) << c.when;
         EXPECT_EQ(OpenDescriptors(), descriptors) << c.when;
     }
 }
@@ -249,12 +253,87 @@ TEST_F(FileServicesTest, ReportsTooManyOpenFiles)
     EXPECT_EQ(EInOutError(code).Message().toStdString(), "Too many open files");
 }
 
-TEST_F(FileServicesTest, DeleteReportsOnlySuccess)
+// Between the close and the delete another program may put something else
+// under the name: the delete removes the file that was overwritten, or
+// nothing, and then says why.
+TEST_F(FileServicesTest, DeletesOnlyTheFileItClosed)
 {
-    WriteWhole("file", "data");
-    EXPECT_TRUE(FServices.Delete("file"));
-    EXPECT_FALSE(FServices.Delete("file"));
-    EXPECT_FALSE(FServices.Delete(QByteArray("a\0b", 3)));
+    enum TMeanwhile { Nothing, SavedOver, LinkedOver, Removed, MovedBack };
+    const struct {
+        const char* name;
+        TMeanwhile meanwhile;
+        int code;         // 0: deleted
+        const char* left; // what "file" holds afterwards; null: no entry
+    } cases[] = {
+        {"the name still holds it", Nothing, 0, nullptr},
+        {"a new file saved over its name", SavedOver, kFileReplaced, "new contents"},
+        {"a symbolic link to it under its name", LinkedOver, kFileReplaced, "XXXX"},
+        {"its name removed", Removed, kFileNotFound, nullptr},
+        {"moved away and back", MovedBack, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWhole("file", "data");
+        ASSERT_EQ(link("file", "kept"), 0);
+        const int descriptors = OpenDescriptors();
+        const TFileHandle file = FServices.OpenForUpdate("file");
+        FServices.Write(file, "XXXX", 4);
+        FServices.Close(file);
+        switch (c.meanwhile) {
+        case Nothing:
+            break;
+        case SavedOver:
+            WriteWhole("saved", "new contents");
+            ASSERT_EQ(rename("saved", "file"), 0);
+            break;
+        case LinkedOver:
+            ASSERT_EQ(unlink("file"), 0);
+            ASSERT_EQ(symlink("kept", "file"), 0);
+            break;
+        case Removed:
+            ASSERT_EQ(unlink("file"), 0);
+            break;
+        case MovedBack:
+            ASSERT_EQ(rename("file", "moved"), 0);
+            ASSERT_EQ(rename("moved", "file"), 0);
+            break;
+        }
+        int code = 0;
+        try {
+            FServices.Delete(file, "file");
+        } catch (const EInOutError& error) {
+            code = error.ErrorCode();
+        }
+        EXPECT_EQ(code, c.code);
+        if (c.left) {
+            EXPECT_EQ(ReadWhole("file"), c.left);
+        } else {
+            EXPECT_FALSE(Exists("file"));
+        }
+        EXPECT_EQ(ReadWhole("kept"), "XXXX");
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+                  c.left ? 2 : 1)
+            << "nothing left under a private name";
+        unlink("file");
+        unlink("kept");
+    }
+}
+
+TEST_F(FileServicesTest, DeletesNothingForAHandleThatIsNotTheOneClosedLast)
+{
+    WriteWhole("first", "data");
+    WriteWhole("second", "data");
+    const TFileHandle first = FServices.OpenForUpdate("first");
+    FServices.Close(first);
+    const TFileHandle second = FServices.OpenForUpdate("second");
+    FServices.Close(second);
+
+    EXPECT_THROW(FServices.Delete(first, "first"), EInOutError) << "closing the second let the first go";
+    EXPECT_THROW(FServices.Delete(second, QByteArray("second\0x", 8)), EInOutError);
+    EXPECT_THROW(FServices.Delete(second, "second"), EInOutError) << "a failed delete lets the file go too";
+    EXPECT_TRUE(Exists("first"));
+    EXPECT_TRUE(Exists("second"));
 }
 
 } // namespace
