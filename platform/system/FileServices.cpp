@@ -116,8 +116,10 @@ bool TPosixFileServices::WriteAttributes(const QByteArray& name, std::uint16_t a
     struct stat status;
     if (!IsPassable(name) || lstat(name.constData(), &status) != 0)
         return false;
-    // A symbolic link's own mode means nothing, and changing it would change its target.
-    if (S_ISLNK(status.st_mode))
+    // A symbolic link's own mode means nothing, and changing it would change
+    // its target; a directory or a device swapped in for a listed file keeps
+    // its mode.
+    if (!S_ISREG(status.st_mode))
         return false;
     const mode_t mode = status.st_mode & 07777;
     const mode_t wanted = (attributes & faReadOnly) ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | kOwnerUpdate;

@@ -30,7 +30,8 @@ public:
 
     // The attribute word of the named entry, or nothing when it cannot be read.
     virtual std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) = 0;
-    // Gives the entry the attribute word as far as the file system can hold it.
+    // Gives a regular file the attribute word as far as the file system can
+    // hold it; any other kind of entry is left alone (false).
     virtual bool WriteAttributes(const QByteArray& name, std::uint16_t attributes) = 0;
     // Opens an existing regular file for reading and writing at offset 0;
     // never creates, truncates or follows a symbolic link.

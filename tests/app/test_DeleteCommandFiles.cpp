@@ -297,8 +297,9 @@ TEST_F(DeleteCommandFilesTest, RefusesEntriesThatAreNotRegularFiles)
 {
     WriteWhole("target", "keep", 0444);
     ASSERT_EQ(symlink("target", "link"), 0);
-    ASSERT_EQ(mkfifo("fifo", 0644), 0);
-    for (const QByteArray name : {"link", "fifo"}) {
+    ASSERT_EQ(mkfifo("fifo", 0444), 0);
+    ASSERT_EQ(mkdir("folder", 0555), 0);
+    for (const QByteArray name : {"link", "fifo", "folder"}) {
         SelectAllWindow window({name});
         alarm(20); // a FIFO opened the blocking way would hang here
         EXPECT_EQ(RunCommand(window), 5) << name.constData();
@@ -307,6 +308,8 @@ TEST_F(DeleteCommandFilesTest, RefusesEntriesThatAreNotRegularFiles)
     }
     EXPECT_EQ(ReadWhole("target"), "keep");
     EXPECT_EQ(ModeOf("target"), mode_t(0444));
+    EXPECT_EQ(ModeOf("fifo"), mode_t(0444)) << "attributes are a regular file's only";
+    EXPECT_EQ(ModeOf("folder"), mode_t(0555)) << "attributes are a regular file's only";
 }
 
 // A wipe that never reaches the disk leaves the old data readable there: the

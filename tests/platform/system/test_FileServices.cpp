@@ -121,15 +121,28 @@ TEST_F(FileServicesTest, WritingTheWordChangesOnlyWritePermission)
     EXPECT_FALSE(FServices.WriteAttributes("missing", faArchive));
 }
 
-TEST_F(FileServicesTest, NeverChangesATargetThroughASymbolicLink)
+// What a listed name holds may have been swapped for something else since it
+// was listed: only a regular file takes an attribute word.
+TEST_F(FileServicesTest, WritesAttributesOnlyToRegularFiles)
 {
     WriteWhole("target", "keep", 0444);
     ASSERT_EQ(symlink("target", "link"), 0);
-
-    EXPECT_FALSE(FServices.WriteAttributes("link", faArchive));
+    ASSERT_EQ(mkdir("folder", 0555), 0);
+    ASSERT_EQ(mkfifo("fifo", 0444), 0);
+    const struct {
+        const char* name;
+        const char* changed; // whose mode must stay
+        mode_t mode;
+    } cases[] = {
+        {"link", "target", 0444},
+        {"folder", "folder", 0555},
+        {"fifo", "fifo", 0444},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(FServices.WriteAttributes(c.name, faArchive)) << c.name;
+        EXPECT_EQ(ModeOf(c.changed), c.mode) << c.name;
+    }
     EXPECT_EQ(OpenFailure("link"), 5);
-
-    EXPECT_EQ(ModeOf("target"), mode_t(0444));
     EXPECT_EQ(ReadWhole("target"), "keep");
 }
 
