@@ -10,8 +10,9 @@
 #include "app/About.h"
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
-#include "platform/widgets/Application.h"
+#include "platform/system/FileSizeLimit.h"
 #include "platform/system/SysUtils.h"
+#include "platform/widgets/Application.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void InitializePlatform(int& argc, char** argv)
         OwnQApplication = std::make_unique<QApplication>(argc, argv);
     }
     QGuiApplication::setDesktopFileName(QStringLiteral("vivivodod"));
+    IgnoreFileSizeLimitSignal();
     OwnApplication = std::make_unique<TApplication>(ProgramFileName(argv));
     Application->SetIcon(ProgramIcon());
     // Read once: later changes of the system's settings are not picked up.

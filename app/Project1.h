@@ -6,7 +6,8 @@
 
 // Creates the QApplication (unless one exists already) with high-dpi scaling
 // off, then the application object with the program's title and icon, and
-// reads the locale formats. argc must outlive the platform.
+// reads the locale formats; a file-size limit no longer ends the process.
+// argc must outlive the platform.
 void InitializePlatform(int& argc, char** argv);
 
 // Creates the program's windows, hidden: the main window Form1 first, then

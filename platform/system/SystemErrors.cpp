@@ -65,6 +65,7 @@ int DosErrorCode(int errnoValue)
         return kAccessDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG: // past the file-size limit (ulimit -f) or the file system's largest file
         return kDiskFull;
     default:
         return kSystemErrorBase + errnoValue;

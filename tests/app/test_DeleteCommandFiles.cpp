@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "app/WindowOperations.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileServices.h"
+#include "platform/system/FileSizeLimit.h"
 #include "platform/system/SystemErrors.h"
 #include "support/ScratchDirectory.h"
 
@@ -291,6 +294,36 @@ TEST_F(DeleteCommandFilesTest, AFileSavedOverTheWipedNameIsNotDeleted)
     EXPECT_EQ(ReadWhole("kept-a"), "XXXXXXXXXXXX");
     EXPECT_EQ(ReadWhole("b"), "untouched");
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 3) << "no private name left behind";
+}
+
+// Under ulimit -f below a selected file's size, the write that reaches the
+// limit must fail and be reported, not end the program mid-file. Run in a
+// child, since both the limit and the signal's action are the process's.
+TEST_F(DeleteCommandFilesTest, AFileSizeLimitIsReportedAndTheFileKept)
+{
+    constexpr rlim_t kLimit = 512 << 10;
+    WriteWhole("big", OldContent(4 << 20));
+    WriteWhole("after", "untouched");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        IgnoreFileSizeLimitSignal();
+        const rlimit limit{kLimit, kLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(255);
+        SelectAllWindow window({"big", "after"});
+        _exit(RunCommand(window));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kDiskFull);
+    EXPECT_EQ(EInOutError(kDiskFull).Message().toStdString(), "Disk full");
+    const std::string left = ReadWhole("big");
+    ASSERT_EQ(left.size(), std::size_t(4 << 20));
+    EXPECT_EQ(left.find_first_not_of('X'), kLimit) << "written up to the limit, kept from there";
+    EXPECT_EQ(ReadWhole("after"), "untouched");
 }
 
 TEST_F(DeleteCommandFilesTest, RefusesEntriesThatAreNotRegularFiles)

@@ -2,6 +2,7 @@
 // files: its layout, keyboard, commands, and how it lends itself to Delete.
 #include "app/Unit1.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -576,7 +577,9 @@ TEST_F(ProgramBlock, StartUpStepsMakeTheApplicationAndTheMainWindow)
     int argc = 1;
     char name[] = "vivivodod";
     char* argv[] = {name, nullptr};
+    const auto defaultAction = std::signal(SIGXFSZ, SIG_DFL);
     InitializePlatform(argc, argv);
+    EXPECT_EQ(std::signal(SIGXFSZ, defaultAction), SIG_IGN) << "a write past ulimit -f would end the program";
     ASSERT_NE(Application, nullptr);
     EXPECT_EQ(Application->Title(), TitleFromFileName(QCoreApplication::applicationFilePath()));
     EXPECT_FALSE(Application->Icon().isNull());

@@ -61,6 +61,7 @@ TEST(DosErrorCode, MapsSystemErrorsWithoutCollidingWithTheTable)
         {ELOOP, 5, "File access denied"},
         {ENOSPC, 101, "Disk full"},
         {EDQUOT, 101, "Disk full"},
+        {EFBIG, 101, "Disk full"},
         // Raw numbers that would read as table entries: EIO is 5, ENETDOWN 100.
         {EIO, kSystemErrorBase + EIO, "I/O error 1005"},
         {ENETDOWN, kSystemErrorBase + ENETDOWN, "I/O error 1100"},
