@@ -211,4 +211,8 @@ void TForm1::SetMainWindowEnabled(bool enabled)
 void TForm1::RereadFileList()
 {
     Filelistbox1->ReadFileNames();
+    // The folder listed may have been renamed meanwhile: the directory list
+    // shows it under the path it has now, as the file list does.
+    if (DirectoryListBox1->DirectoryName() != Filelistbox1->DirectoryName())
+        DirectoryListBox1->SetDirectory(Filelistbox1->DirectoryName());
 }

@@ -22,6 +22,7 @@ public:
     // Busy: the hourglass for every window of the program; otherwise the default cursor.
     virtual void SetScreenCursorBusy(bool busy) = 0;
     virtual void SetMainWindowEnabled(bool enabled) = 0;
-    // Rebuilds the file list from the disk, with nothing selected.
+    // Rebuilds the file list from the disk, with nothing selected: from the
+    // folder it listed, shown under the path that folder has now.
     virtual void RereadFileList() = 0;
 };

@@ -48,9 +48,11 @@ public:
     QString FileName() const;
 
     // Makes the list's directory current and lists it afresh: nothing
-    // selected and no current entry afterwards; then OnChange. Does nothing
-    // before the window exists. EInOutError, with the entries kept, when the
-    // directory cannot be made current or read.
+    // selected and no current entry afterwards; then OnChange. The directory
+    // is the one last listed, under the path it has now (see
+    // TListedDirectory::Reread). Does nothing before the window exists.
+    // EInOutError, with the entries kept, when the directory cannot be made
+    // current or read.
     void ReadFileNames();
     // Makes current the very directory whose entries the list holds, even if
     // its path has since been renamed or taken by another directory, so that

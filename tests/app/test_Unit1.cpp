@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,10 +80,13 @@ public:
     void Delete(TFileHandle file, const QByteArray& name) override
     {
         Note("delete", name);
+        if (BeforeDelete)
+            BeforeDelete();
         TPosixFileServices::Delete(file, name);
     }
 
     std::vector<TStep> Steps;
+    std::function<void()> BeforeDelete;
     int GaugePaints = 0;
 
 private:
@@ -462,23 +466,64 @@ TEST_F(MainWindow, DeleteResolvesNamesInTheListedDirectory)
     EXPECT_EQ(CurrentDirectory(), directory);
 }
 
-TEST_F(MainWindow, DeleteWipesInTheFolderItListedThoughItsPathWasTaken)
+// The listed folder renamed while the window waited or during the wipe, its
+// old path left empty or taken by another folder: the files wiped are the
+// listed folder's, and afterwards the list, the path shown and the current
+// directory are that folder under the path it has now, with no report.
+TEST_F(MainWindow, DeleteWipesInTheFolderItListedAndShowsItWhereItNowIs)
 {
-    // The listed folder renamed and another made under its old name while the
-    // window waited: the names shown are those of the renamed folder's files.
-    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(directory + "/listed")));
-    WriteWhole(directory + "/listed/a.txt", "shown");
-    ShowActive();
-    form->DirectoryListBox1->SetDirectory(QByteArray("listed"));
-    Select({"a.txt"});
-    ASSERT_EQ(rename((directory + "/listed").constData(), (directory + "/moved").constData()), 0);
-    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(directory + "/listed")));
-    WriteWhole(directory + "/listed/a.txt", "never shown");
+    enum TTaken { Empty, NewFolder, LinkToAnother };
+    const struct {
+        const char* name;
+        bool duringTheWipe;
+        TTaken taken;
+    } cases[] = {
+        {"renamed while the window waited", false, Empty},
+        {"renamed while the window waited, a new folder at its path", false, NewFolder},
+        {"renamed during the wipe, a symbolic link to another folder at its path", true, LinkToAnother},
+    };
+    const QByteArray listed = directory + "/listed";
+    const QByteArray moved = directory + "/moved";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangeDirectory(directory);
+        QDir(QFile::decodeName(moved)).removeRecursively();
+        unlink(listed.constData());
+        QDir(QFile::decodeName(listed)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(listed)));
+        WriteWhole(listed + "/a.txt", "shown");
+        WriteWhole(listed + "/b.txt", "kept");
+        reports.clear();
+        ShowActive();
+        form->DirectoryListBox1->SetDirectory(listed);
+        Select({"a.txt"});
+        const auto takePath = [&] {
+            ASSERT_EQ(rename(listed.constData(), moved.constData()), 0);
+            if (c.taken == NewFolder) {
+                ASSERT_TRUE(QDir().mkpath(QFile::decodeName(listed)));
+                WriteWhole(listed + "/a.txt", "never shown");
+            } else if (c.taken == LinkToAnother) {
+                ASSERT_EQ(symlink("sub", listed.constData()), 0);
+            }
+        };
+        if (c.duringTheWipe)
+            files.BeforeDelete = takePath;
+        else
+            takePath();
 
-    SendClick(form->deletebutton);
-    EXPECT_TRUE(reports.empty());
-    EXPECT_FALSE(Exists(directory + "/moved/a.txt"));
-    EXPECT_EQ(ReadWhole(directory + "/listed/a.txt"), "never shown");
+        SendClick(form->deletebutton);
+        files.BeforeDelete = nullptr;
+
+        EXPECT_TRUE(reports.empty());
+        EXPECT_FALSE(Exists(moved + "/a.txt"));
+        if (c.taken == NewFolder) {
+            EXPECT_EQ(ReadWhole(listed + "/a.txt"), "never shown");
+        }
+        EXPECT_EQ(Entries(), std::vector<QByteArray>{"b.txt"}) << "another folder's files under the old path";
+        EXPECT_EQ(form->Filelistbox1->DirectoryName(), moved);
+        EXPECT_EQ(form->DirectoryListBox1->DirectoryName(), moved);
+        EXPECT_EQ(CurrentDirectory(), moved);
+    }
 }
 
 TEST_F(MainWindow, VolumeThatCannotBeMadeCurrentKeepsTheLists)
