@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 
 #include "app/WindowOperations.h"
+#include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 
 namespace {
@@ -48,6 +50,7 @@ void TDeleteCommand::gettotal()
 
 void TDeleteCommand::deletebuttonClick()
 {
+    std::exception_ptr failure;
     try {
         gettotal();
         FWindow.SetScreenCursorBusy(true);
@@ -59,10 +62,9 @@ void TDeleteCommand::deletebuttonClick()
                 WipeEntry(index);
         }
     } catch (...) {
-        RestoreWindow();
-        throw;
+        failure = std::current_exception();
     }
-    RestoreWindow();
+    RestoreWindow(failure);
 }
 
 // Overwrites, closes and deletes the file of one entry. A failure up to the
@@ -100,11 +102,21 @@ void TDeleteCommand::WipeEntry(int index)
     FFiles.Delete(file, FWindow.EntryName(index));
 }
 
-// The final steps of every command, whether it completed or failed.
-void TDeleteCommand::RestoreWindow()
+// The final steps of every command, whether it completed or failed; then the
+// failure that ended it goes on. A failed re-read must not take its place:
+// that failure is handed to the report first, and the re-read's goes on.
+void TDeleteCommand::RestoreWindow(const std::exception_ptr& failure)
 {
     FWindow.SetGaugePosition(0);
     FWindow.SetScreenCursorBusy(false);
     FWindow.SetMainWindowEnabled(true);
-    FWindow.RereadFileList();
+    try {
+        FWindow.RereadFileList();
+    } catch (...) {
+        if (failure)
+            RunInBoundary([&failure] { std::rethrow_exception(failure); });
+        throw;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }

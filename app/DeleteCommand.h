@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include <QByteArray>
 
 class TFileServices;
@@ -14,7 +16,10 @@ constexpr int kWipeBlockSize = 100;
 // selected file, then overwrites each one in place with "X" in a single pass,
 // flushes and closes it, advances the gauge and deletes it. The first failure
 // of open, size, write, close or delete ends the command after the window has
-// been restored, and goes on to the caller as EInOutError.
+// been restored, and goes on to the caller as EInOutError. When the re-read of
+// the list fails as well, that first failure is handed to the exception
+// boundary's report at once and the re-read's failure goes on, so that both
+// are reported in the order they came.
 class TDeleteCommand {
 public:
     TDeleteCommand(TWindowOperations& window, TFileServices& files);
@@ -33,7 +38,7 @@ public:
 
 private:
     void WipeEntry(int index);
-    void RestoreWindow();
+    void RestoreWindow(const std::exception_ptr& failure);
 
     TWindowOperations& FWindow;
     TFileServices& FFiles;

@@ -14,6 +14,7 @@
 
 #include "app/WindowOperations.h"
 #include "platform/system/Exception.h"
+#include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/system/SystemErrors.h"
 
@@ -59,10 +60,16 @@ public:
     void UpdateGauge() override { Record("update"); }
     void SetScreenCursorBusy(bool busy) override { Record(busy ? "cursor busy" : "cursor normal"); }
     void SetMainWindowEnabled(bool enabled) override { Record(enabled ? "enabled" : "disabled"); }
-    void RereadFileList() override { Record("reread"); }
+    void RereadFileList() override
+    {
+        Record("reread");
+        if (RereadFailure != 0)
+            throw EInOutError(RereadFailure);
+    }
 
     bool Quiet = false; // records only the gauge, for runs too long to keep a transcript of
     int FailingNameIndex = -1;
+    int RereadFailure = 0; // the code the re-read raises; 0: none
 
 private:
     void Record(std::string line)
@@ -430,6 +437,48 @@ TEST_F(DeleteCommandTest, EntryCountsEvenWhenItsNameCannotBeRead)
     EXPECT_EQ(FCommand->total, 2);
     EXPECT_TRUE(Lines("open").empty());
     EXPECT_THAT(Transcript(FLog.end() - 4, FLog.end()), ElementsAreArray(kFinalSteps));
+}
+
+// The re-read of the final steps fails too: the failure that ended the
+// command is reported first, and the re-read's after it as its own; after a
+// complete wipe only the re-read's is.
+TEST_F(DeleteCommandTest, ARereadFailureIsReportedAfterTheFailureThatEndedTheCommand)
+{
+    constexpr int kRereadCode = kSystemErrorBase + 24;
+    const struct {
+        const char* name;
+        bool wipeFails;
+        int rereadCode;
+        std::vector<std::string> reportedFirst; // through the exception boundary, during the command
+        int goesOn;                             // the code raised to the caller; 0: none
+    } cases[] = {
+        {"wipe fails, re-read fails", true, kRereadCode, {"File access denied"}, kRereadCode},
+        {"wipe fails, re-read succeeds", true, 0, {}, kAccessDenied},
+        {"complete wipe, re-read fails", false, kRereadCode, {}, kRereadCode},
+        {"complete wipe, re-read succeeds", false, 0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FLog.clear();
+        SetUpEntries({{"a"}, {"b"}});
+        FWindow->RereadFailure = c.rereadCode;
+        FFiles.Failures.clear();
+        if (c.wipeFails)
+            FFiles.Failures[{"open", "a"}] = kAccessDenied;
+        std::vector<std::string> reported;
+        const TBoundaryHandler previous =
+            SetBoundaryHandler([&](const std::exception& failure) { reported.push_back(failure.what()); });
+        int goesOn = 0;
+        try {
+            FCommand->deletebuttonClick();
+        } catch (const EInOutError& error) {
+            goesOn = error.ErrorCode();
+        }
+        SetBoundaryHandler(previous);
+        EXPECT_EQ(reported, c.reportedFirst);
+        EXPECT_EQ(goesOn, c.goesOn);
+        EXPECT_THAT(Transcript(FLog.end() - 4, FLog.end()), ElementsAreArray(kFinalSteps));
+    }
 }
 
 } // namespace

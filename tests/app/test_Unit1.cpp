@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "support/DescriptorLimit.h"
 #include "support/InputEvents.h"
 #include "app/Project1.h"
 #include "controls/ExtFile.h"
@@ -75,6 +77,8 @@ public:
     TFileHandle OpenForUpdate(const QByteArray& name) override
     {
         Note("open", name);
+        if (BeforeOpen)
+            BeforeOpen();
         return TPosixFileServices::OpenForUpdate(name);
     }
     void Delete(TFileHandle file, const QByteArray& name) override
@@ -86,6 +90,7 @@ public:
     }
 
     std::vector<TStep> Steps;
+    std::function<void()> BeforeOpen;
     std::function<void()> BeforeDelete;
     int GaugePaints = 0;
 
@@ -449,6 +454,31 @@ TEST_F(MainWindow, FailingDeleteIsReportedAndLeavesTheWindowIdle)
     ProcessEvents();
     SendClick(form->selectallbutton);
     EXPECT_EQ(form->Filelistbox1->SelCount(), 1);
+}
+
+// The wipe stops at its first file and the list cannot be read again after
+// it (no descriptor left to hold the folder): both are reported, the failure
+// that stopped the wipe first.
+TEST_F(MainWindow, ARereadFailureIsReportedAfterTheFailureThatStoppedTheWipe)
+{
+    ShowActive();
+    Select({"a.txt", "b.txt"});
+    std::optional<TDescriptorLimit> noneLeft;
+    files.BeforeOpen = [&] {
+        ASSERT_EQ(unlink("a.txt"), 0);
+        noneLeft.emplace(0);
+        ASSERT_TRUE(noneLeft->Applied());
+    };
+    SendClick(form->deletebutton);
+    noneLeft.reset();
+    files.BeforeOpen = nullptr;
+
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].Text, "File not found.");
+    EXPECT_EQ(reports[1].Text, "Too many open files.");
+    EXPECT_EQ(ReadWhole("b.txt"), "contents of b.txt");
+    EXPECT_TRUE(form->Enabled());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
 TEST_F(MainWindow, DeleteResolvesNamesInTheListedDirectory)
