@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -186,14 +187,41 @@ TEST_F(DeleteCommandFilesTest, UnwritableFileIsReportedAndKept)
     EXPECT_EQ(ReadWhole("c"), "third");
 }
 
+// The user that the permission cases run as when the test runs as root.
+constexpr uid_t kNobody = 65534;
+
+// The command run by the user nobody in a child process, when the test runs as
+// root: the permission rules that root passes over then apply. The code it
+// ended with (modulo 256), or -1 when that cannot be arranged.
+int RunCommandAsNobody(const std::vector<QByteArray>& names)
+{
+    constexpr int kNoChild = 254;
+    if (geteuid() != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(kNoChild);
+        SelectAllWindow window(names);
+        _exit(RunCommand(window) & 0xff);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == kNoChild)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // A file whose entry cannot be removed stops the command like any other failed
 // file operation: it stays, overwritten, and the file after it is untouched.
 // Root may remove entries whatever the folder's permission bits say, so the
-// cases for root are an append-only or immutable folder and a file with a
-// file system mounted on its name.
+// permission cases run as another user in a child, and the cases for root
+// itself are an append-only or immutable folder and a file with a file system
+// mounted on its name.
 TEST_F(DeleteCommandFilesTest, FailedDeletionStopsTheCommandAndIsReported)
 {
-    enum TObstacle { AppendOnlyFolder, ImmutableFolder, BindMountedFile, ReadOnlyFolder };
+    enum TObstacle { AppendOnlyFolder, ImmutableFolder, BindMountedFile, ReadOnlyFolder, StickyFolder };
     const struct {
         const char* name;
         TObstacle obstacle;
@@ -203,8 +231,11 @@ TEST_F(DeleteCommandFilesTest, FailedDeletionStopsTheCommandAndIsReported)
         {"immutable folder", ImmutableFolder, kAccessDenied},
         {"file with a mount on its name", BindMountedFile, kSystemErrorBase + EBUSY},
         {"folder the user may not write to", ReadOnlyFolder, kAccessDenied},
+        {"sticky folder, another user's file", StickyFolder, kAccessDenied},
     };
     const QByteArray scratch = QFile::encodeName(ScratchPath());
+    // Other users need a way in.
+    ASSERT_EQ(chmod(scratch.constData(), 0755), 0);
     int ran = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,8 +277,21 @@ TEST_F(DeleteCommandFilesTest, FailedDeletionStopsTheCommandAndIsReported)
                 code = RunCommand(window);
                 chmod(".", 0755);
             } else {
-                note = "root removes entries from any folder";
+                for (const char* path : {".", "f", "g"})
+                    ASSERT_EQ(chown(path, kNobody, kNobody), 0);
+                ASSERT_EQ(chmod(".", 0555), 0);
+                code = RunCommandAsNobody({"f", "g"});
+                note = "running as nobody failed";
             }
+            break;
+        case StickyFolder:
+            // Root's files, which everybody may write, in a folder that
+            // everybody may write to but where only owners remove entries.
+            ASSERT_EQ(chmod(".", 01777), 0);
+            ASSERT_EQ(chmod("f", 0666), 0);
+            ASSERT_EQ(chmod("g", 0666), 0);
+            code = RunCommandAsNobody({"f", "g"});
+            note = "needs a file of another user: runs as root only";
             break;
         }
         if (code == -1) {
