@@ -11,6 +11,7 @@
 #include "platform/paint/Canvas.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Forms.h"
+#include "platform/paint/FormGeometry.h"
 #include "platform/paint/Frame3D.h"
 
 namespace {
@@ -95,6 +96,12 @@ void TBitBtn::SetFont(const TFont& font)
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, ToQColor(font.Color));
     setPalette(colours);
+}
+
+void TBitBtn::ChangeScale(int measured, int stored)
+{
+    if (!FParentFont)
+        SetFont(ScaleFont(FFont, measured, stored));
 }
 
 void TBitBtn::Click()

@@ -9,6 +9,7 @@
 
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
+#include "platform/paint/FormGeometry.h"
 
 TCustomListBox::TCustomListBox(QWidget* parent) : QAbstractScrollArea(parent), FCanvas(std::make_unique<TCanvas>())
 {
@@ -100,6 +101,12 @@ void TCustomListBox::SetFont(const TFont& font)
     FFont = font;
     viewport()->setFont(FFont.ToQFont());
     viewport()->update();
+}
+
+void TCustomListBox::ChangeScale(int measured, int stored)
+{
+    SetFont(ScaleFont(FFont, measured, stored));
+    SetItemHeight(ScaleValue(FItemHeight, measured, stored));
 }
 
 TCanvas& TCustomListBox::Canvas()
