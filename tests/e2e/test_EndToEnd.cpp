@@ -1,6 +1,7 @@
 // The real program on a private X server, driven with the pointer and the
 // keyboard as a user drives it; what happened is checked on the disk.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -343,6 +344,81 @@ TEST_F(EndToEnd, AltXEndsTheProgramWithCodeZeroAndLeavesEveryFile)
     ExpectExitCodeZero();
     for (const TFile& file : FFiles)
         EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name;
+}
+
+// Whether nine in ten pixels of the line are well darker than the face
+// colour: a control's outer frame.
+bool DarkLine(const QImage& image, QPoint from, QPoint to)
+{
+    int dark = 0;
+    int all = 0;
+    const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+    for (int i = 0; i <= steps; ++i, ++all) {
+        const QPoint at = from + (to - from) * i / std::max(1, steps);
+        dark += image.valid(at) && qGray(image.pixel(at)) < 140;
+    }
+    return dark * 10 >= all * 9;
+}
+
+// The rightmost dark (text) pixel in the area, -1 for none.
+int RightmostText(const QImage& image, const QRect& area)
+{
+    int rightmost = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 96)
+                rightmost = std::max(rightmost, x);
+    return rightmost;
+}
+
+// 200 % as desktops set it: Xft.dpi 192 in the X resources, and KDE's factor
+// per screen. Qt doubles the window and everything drawn in it; the stored
+// place, which would reach past the right edge of the 640 x 512 screen that
+// this leaves in device-independent pixels, is moved inside it.
+TEST_F(EndToEnd, AtTwiceTheScaleTheWholeWindowShowsOnTheScreen)
+{
+    constexpr int kScale = 2;
+    auto scaled = [](const QRect& r) { return QRect(r.topLeft() * kScale, r.size() * kScale); };
+    MakeFiles({{"report.txt", 6, false}});
+    ASSERT_TRUE(FUser->LoadResources(QStringLiteral("Xft.dpi: 192\n"))) << FUser->Diagnostics().toStdString();
+    FUser->SetEnvironment(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QStringLiteral("2"));
+    FUser->SetEnvironment(QStringLiteral("QT_SCALE_FACTOR"), {});
+    FUser->SetEnvironment(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), {});
+    ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), FBase.filePath(QStringLiteral("listed"))))
+        << FUser->Diagnostics().toStdString();
+    ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
+
+    const QRect exit = scaled({423, 10, 70, 39});
+    const QRect all = scaled({354, 10, 70, 39});
+    const QRect about = scaled({216, 352, 75, 25});
+    // The file list's first row, without the list's frame.
+    const QRect row = scaled({216 + kListFrame, 56 + kListFrame, 276 - 2 * kListFrame, kItemHeight});
+    const QString path = QDir(QStringLiteral(VIVIVODOD_ARTIFACTS)).filePath(QStringLiteral("at-200-percent.png"));
+    QDir().mkpath(QStringLiteral(VIVIVODOD_ARTIFACTS));
+    QImage shot;
+    const bool drawn = WaitUntil([&] {
+        shot = FUser->Screenshot(path);
+        return !shot.isNull() && RightmostText(shot, row) >= 0;
+    });
+    ASSERT_TRUE(drawn) << "no row shown in the file list; see " << path.toStdString() << "\n"
+                       << FUser->Diagnostics().toStdString();
+
+    EXPECT_EQ(shot.size(), QSize(507, 382) * kScale) << "the whole layout at its stored size, twice as large";
+    const QSize screen = FUser->ScreenSize();
+    const QRect window = FUser->WindowGeometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(window))
+        << "window at " << window.x() << "," << window.y() << " size " << window.width() << "x" << window.height();
+
+    // The frames of All and Exit and of the About button at the bottom, in
+    // their places: nothing hidden behind scroll bars.
+    EXPECT_TRUE(DarkLine(shot, {all.left(), all.top() + 4}, {all.left(), all.bottom() - 4})) << "All";
+    EXPECT_TRUE(DarkLine(shot, {exit.left(), exit.top() + 4}, {exit.left(), exit.bottom() - 4})) << "Exit";
+    EXPECT_TRUE(DarkLine(shot, {exit.right(), exit.top() + 4}, {exit.right(), exit.bottom() - 4})) << "Exit";
+    EXPECT_TRUE(DarkLine(shot, {about.left() + 4, about.bottom()}, {about.right() - 4, about.bottom()})) << "About";
+    // The time, the row's rightmost column, ends inside the list, clear of its edge.
+    const int timeEnd = RightmostText(shot, row);
+    EXPECT_GT(timeEnd, row.right() - 40 * kScale) << "the time column shows at the right of the row";
+    EXPECT_LT(timeEnd, row.right() - kScale) << "the time column is not cut at the list's edge";
 }
 
 } // namespace
