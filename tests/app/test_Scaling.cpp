@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
 
@@ -24,6 +25,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/DriveComboBox.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
@@ -145,6 +147,48 @@ TEST_P(Scaling, MainWindowShowsItsWholeLayoutAtItsStoredSize)
     EXPECT_EQ(form->DirectoryListBox1->Font().Height, setting.listFontHeight);
     EXPECT_EQ(form->Filelistbox1->ItemHeight(), setting.fileRowHeight);
     EXPECT_EQ(form->DirectoryListBox1->ItemHeight(), setting.directoryRowHeight);
+}
+
+TEST_P(Scaling, TextOfTheDriveSelectorAndTheButtonsFollowsTheWindowFont)
+{
+    const int pixels = -GetParam().windowFontHeight;
+    EXPECT_EQ(form->DriveComboBox1->font().pixelSize(), pixels);
+    EXPECT_EQ(form->exitbutton->font().pixelSize(), pixels);
+    EXPECT_EQ(form->BitBtn1->font().pixelSize(), pixels);
+    // The rows keep room for their text.
+    for (const TCustomListBox* list : {static_cast<TCustomListBox*>(form->Filelistbox1),
+                                       static_cast<TCustomListBox*>(form->DirectoryListBox1)})
+        EXPECT_GE(list->ItemHeight(), QFontMetrics(list->Font().ToQFont()).height());
+}
+
+TEST_P(Scaling, SmallerThanItsLayoutTheWindowScrollsAndTheControlsStay)
+{
+    form->Show();
+    ProcessEvents();
+    const QRect list = form->Filelistbox1->geometry();
+    const QRect about = form->BitBtn1->geometry();
+    form->resize(form->width() / 2, form->height() / 2);
+    ProcessEvents();
+    EXPECT_TRUE(form->HorzScrollBar()->isVisible());
+    EXPECT_TRUE(form->VertScrollBar()->isVisible());
+    EXPECT_EQ(form->Filelistbox1->geometry(), list);
+    EXPECT_EQ(form->BitBtn1->geometry(), about);
+}
+
+TEST_P(Scaling, OpensOnTheScreen)
+{
+    form->Show();
+    ProcessEvents();
+    const QRect screen = form->screen()->availableGeometry();
+    const QRect window = form->frameGeometry();
+    EXPECT_GE(window.left(), screen.left());
+    EXPECT_GE(window.top(), screen.top());
+    if (window.width() <= screen.width()) {
+        EXPECT_LE(window.right(), screen.right());
+    }
+    if (window.height() <= screen.height()) {
+        EXPECT_LE(window.bottom(), screen.bottom());
+    }
 }
 
 TEST_P(Scaling, AboutBoxShowsItsWholePanel)
