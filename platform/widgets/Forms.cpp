@@ -258,9 +258,8 @@ void TForm::Loaded()
     // height rule covers only what they leave: a logical resolution other
     // than 96 and a larger desktop font.
     const QScreen* display = screen();
-    const int pixelsPerInch = display
-                                  ? TextPixelsPerInch(display->logicalDotsPerInchY(), DesktopPointSize(display))
-                                  : FPixelsPerInch;
+    const int pixelsPerInch =
+        display ? TextPixelsPerInch(display->logicalDotsPerInchY(), DesktopPointSize(display)) : FPixelsPerInch;
     const TScreenScale scale = ScaleForScreen(FFont, FPixelsPerInch, pixelsPerInch);
     SetFont(scale.Font);
     if (scale.Scales()) {

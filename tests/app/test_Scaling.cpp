@@ -156,8 +156,8 @@ TEST_P(Scaling, TextOfTheDriveSelectorAndTheButtonsFollowsTheWindowFont)
     EXPECT_EQ(form->exitbutton->font().pixelSize(), pixels);
     EXPECT_EQ(form->BitBtn1->font().pixelSize(), pixels);
     // The rows keep room for their text.
-    for (const TCustomListBox* list : {static_cast<TCustomListBox*>(form->Filelistbox1),
-                                       static_cast<TCustomListBox*>(form->DirectoryListBox1)})
+    for (const TCustomListBox* list :
+         {static_cast<TCustomListBox*>(form->Filelistbox1), static_cast<TCustomListBox*>(form->DirectoryListBox1)})
         EXPECT_GE(list->ItemHeight(), QFontMetrics(list->Font().ToQFont()).height());
 }
 
