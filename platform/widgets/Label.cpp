@@ -7,6 +7,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Forms.h"
 #include "platform/paint/FormGeometry.h"
+#include "platform/widgets/WidgetFont.h"
 
 TLabel::TLabel(QWidget* parent) : QWidget(parent)
 {
@@ -39,10 +40,7 @@ void TLabel::SetFont(const TFont& font)
 {
     FFont = font;
     FParentFont = false;
-    setFont(font.ToQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, ToQColor(font.Color));
-    setPalette(colours);
+    ApplyFont(*this, font);
     AdjustBounds();
 }
 
