@@ -430,7 +430,7 @@ TEST(TForm, ScaleControlsAndOwnFonts)
     label->SetBounds(105, 16, 71, 13);
     label->SetFont(own);
     auto* list = new TCustomListBox(&form);
-    list->setGeometry(216, 56, 276, 273);
+    list->SetBounds(216, 56, 276, 273);
     list->SetItemHeight(13);
     form.ScaleControls(16, 13);
     EXPECT_EQ(left->geometry(), QRect(266, 12, 86, 48));
