@@ -4,6 +4,7 @@
 
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
+#include "platform/system/VisibleName.h"
 
 QPixmap LoadResourcePicture(const char* name)
 {
@@ -142,7 +143,7 @@ const TFileListBox::TEntry& TFileListBox::Entry(int index) const
 QString TFileListBox::ItemText(int index) const
 {
     const TEntry& entry = Entry(index);
-    const QString name = QString::fromUtf8(entry.Name);
+    const QString name = VisibleName(entry.Name);
     return entry.Directory ? QLatin1Char('[') + name + QLatin1Char(']') : name;
 }
 

@@ -58,8 +58,9 @@ public:
     // By path before the window exists; EInOutError when the system refuses.
     void MakeListedDirectoryCurrent() const;
 
-    // The entry's text as shown ("[name]" for a directory), its name byte for
-    // byte as on disk, and its kind. EListError outside the list.
+    // The entry's text as shown ("[name]" for a directory; the name made
+    // visible by VisibleName, so that no two entries read alike), its name
+    // byte for byte as on disk, and its kind. EListError outside the list.
     QString ItemText(int index) const;
     const QByteArray& ItemName(int index) const;
     bool IsDirectoryEntry(int index) const;

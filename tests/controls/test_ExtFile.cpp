@@ -3,6 +3,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,41 @@ TEST_F(ExtFileTest, WhatEachRowShows)
     }
     FList.SetSeparator(false);
     EXPECT_EQ(Columns(Draw("empty")).front(), (TColumn{126, "0"}));
+}
+
+TEST_F(ExtFileTest, NamesThatWouldLookAlikeAreDrawnApart)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* drawn;
+    } cases[] = {
+        {"a name with a newline", "newline\n.txt", "newline\\n.txt"},
+        {"the name without it", "newline.txt", "newline.txt"},
+        {"an invalid byte", "caf\xe9", "caf\\351"},
+        {"another invalid byte", "caf\xe8", "caf\\350"},
+    };
+    for (const auto& c : cases)
+        MakeFile(JoinPath(FRoot, c.bytes), 1, At(1997, 1, 5, 14, 7, 9));
+    FList.ReadFileNames();
+    std::set<std::string> drawn;
+    for (const auto& c : cases) {
+        int index = -1;
+        for (int i = 0; i < FList.Count(); ++i)
+            if (FList.ItemName(i) == c.bytes)
+                index = i;
+        ASSERT_GE(index, 0) << c.name << ": listed byte for byte";
+        FList.Recorder.Texts.clear();
+        FList.DrawRow(index, TRect{0, 26, 276, 39}, 0);
+        ASSERT_FALSE(FList.Recorder.Texts.empty()) << c.name;
+        EXPECT_EQ(FList.Recorder.Texts.front().Text, c.drawn) << c.name;
+        EXPECT_EQ(Columns(FList.Recorder.Texts).size(), 3u) << c.name << ": looked up by its exact name";
+        drawn.insert(FList.Recorder.Texts.front().Text);
+    }
+    EXPECT_EQ(drawn.size(), std::size(cases)) << "two rows read alike";
+    // QTemporaryDir removes by decoded names and cannot reach these.
+    for (const auto& c : cases)
+        unlink(JoinPath(FRoot, c.bytes).constData());
 }
 
 // A clock whose date and time texts are short: one-digit month, day and hour.
