@@ -118,6 +118,7 @@ void TFileListBox::TakeEntries(std::vector<TListedEntry>&& listed)
         FEntries.push_back(TEntry{std::move(entry.Name), entry.Directory, PictureFor(entry)});
     FEntries.shrink_to_fit();
     SetCount(int(FEntries.size()));
+    Listed();
     Change();
 }
 
@@ -177,6 +178,11 @@ QString TFileListBox::RowText(int index) const
     return ItemText(index);
 }
 
+QString TFileListBox::RowToolTip(int index) const
+{
+    return ItemText(index);
+}
+
 void TFileListBox::CreateWnd()
 {
     ReadFileNames();
@@ -184,15 +190,23 @@ void TFileListBox::CreateWnd()
 
 void TFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
 {
+    DrawEntry(index, rect, ItemText(index));
+}
+
+int TFileListBox::NameOffset(int index) const
+{
+    const QPixmap& picture = ItemPicture(index);
+    return FShowGlyphs && !picture.isNull() ? picture.width() + 6 : 2;
+}
+
+void TFileListBox::DrawEntry(int index, const TRect& rect, const QString& text)
+{
     TCanvas& canvas = Canvas();
     canvas.FillRect(rect);
-    int offset = 2;
     const QPixmap& picture = ItemPicture(index);
-    if (FShowGlyphs && !picture.isNull()) {
+    if (FShowGlyphs && !picture.isNull())
         canvas.DrawTransparent(rect.Left + 2, (rect.Top + rect.Bottom - picture.height()) / 2, picture);
-        offset = picture.width() + 6;
-    }
-    canvas.TextOut(rect.Left + offset, rect.Top, ItemText(index));
+    canvas.TextOut(rect.Left + NameOffset(index), rect.Top, text);
 }
 
 void TFileListBox::Click()
