@@ -567,7 +567,7 @@ TEST_F(ExtFileTest, AReReadThatFailsKeepsTheNewValue)
 void ShowAsInTheMainWindow(QWidget& window, TExtFileListBox& list, const QByteArray& folder)
 {
     window.resize(300, 300);
-    list.setGeometry(12, 12, 276, 273);
+    list.SetBounds(12, 12, 276, 273);
     list.SetItemHeight(13);
     list.SetMultiSelect(true);
     list.SetDirectory(folder);
