@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
@@ -146,6 +147,11 @@ QString TCustomListBox::RowText(int) const
     return QString();
 }
 
+QString TCustomListBox::RowToolTip(int) const
+{
+    return QString();
+}
+
 void TCustomListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
 {
     TCanvas& canvas = Canvas();
@@ -202,6 +208,25 @@ void TCustomListBox::PaintRows(QPainter& painter, const QRect& area)
         canvas.Brush().Color = FColor;
         canvas.FillRect(TRect{0, std::max(rowsBottom, area.top()), width, area.bottom() + 1});
     }
+}
+
+bool TCustomListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    RunInBoundary([&] {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int index = ItemAtPos(help->pos());
+        const QString tip = index >= 0 ? RowToolTip(index) : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return;
+        }
+        const TRect row = ItemRect(index);
+        QToolTip::showText(help->globalPos(), tip, viewport(), QRect(row.Left, row.Top, row.Width(), row.Height()));
+    });
+    return true;
 }
 
 void TCustomListBox::paintEvent(QPaintEvent* event)

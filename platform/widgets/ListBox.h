@@ -101,10 +101,13 @@ protected:
     virtual void DrawRow(int index, const TRect& rect, TOwnerDrawState state);
     // The text of a row, for the default drawing.
     virtual QString RowText(int index) const;
+    // The tip shown while the pointer rests on a row; none when empty.
+    virtual QString RowToolTip(int index) const;
     // The user changed the current entry or the selection.
     virtual void Click();
     virtual void DblClick();
 
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
