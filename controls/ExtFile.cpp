@@ -1,6 +1,7 @@
 #include "controls/ExtFile.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/system/DirectoryListing.h"
 
@@ -147,16 +148,18 @@ void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState stat
         x = std::int16_t(x + picture.width() + 6);
 
     // A directory, or a file that can no longer be looked up, keeps the
-    // columns' edges but shows nothing in them.
+    // columns' edges but shows nothing in them; a file whose time no
+    // date-time holds shows its size only.
     TFileDetails details;
     bool shown = false;
-    TDateTime modified = ZeroDateTime;
+    std::optional<TDateTime> modified;
     if (!IsDirectoryEntry(index) && LookupFile(JoinPath(DirectoryName(), ItemName(index)), details)) {
         shown = true;
+        TDateTime converted = ZeroDateTime;
         if (!details.StampValid)
             modified = details.Modified;
-        else if (!TryFileDateToDateTime(details.Stamp, modified))
-            modified = ZeroDateTime;
+        else
+            modified = TryFileDateToDateTime(details.Stamp, converted) ? converted : ZeroDateTime;
     }
 
     TCanvas& canvas = Canvas();
@@ -169,12 +172,12 @@ void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState stat
     }
     if (FShowDate) {
         x = ColumnX(FDateOffset, FDatePos, x, FDateWidth, left);
-        if (shown)
-            canvas.TextOut(x, rect.Top, DateToStr(modified, settings));
+        if (modified)
+            canvas.TextOut(x, rect.Top, DateToStr(*modified, settings));
     }
     if (FShowTime) {
         x = ColumnX(FTimeOffset, FTimePos, x, FTimeWidth, left);
-        if (shown)
-            canvas.TextOut(x, rect.Top, TimeToStr(modified, settings));
+        if (modified)
+            canvas.TextOut(x, rect.Top, TimeToStr(*modified, settings));
     }
 }

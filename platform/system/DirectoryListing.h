@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -58,13 +59,13 @@ bool EntryTextLess(const TListedEntry& a, const TListedEntry& b);
 
 // What a lookup of one entry yields. The stamp holds the local modification
 // time when it lies within what a stamp can hold; otherwise StampValid is
-// false and Modified is the true local time (the zero date-time when even
-// that cannot be expressed).
+// false and Modified is the true local time, or nothing when the time lies
+// outside the years 1 to 9999 that a date-time holds.
 struct TFileDetails {
     std::int64_t Size = 0;
     TFileDate Stamp = 0;
     bool StampValid = false;
-    TDateTime Modified = ZeroDateTime;
+    std::optional<TDateTime> Modified;
 };
 
 // Looks up the entry itself (a symbolic link is not followed). False, leaving

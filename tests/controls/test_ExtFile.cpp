@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -370,6 +372,51 @@ TEST_F(ExtFileTest, AFileGoneSinceTheListingShowsOnlyItsName)
     const auto texts = Draw("a.txt");
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts.front().Text, "a.txt");
+}
+
+// Times far beyond what a date-time holds, on a file system that keeps them
+// (tmpfs; ext4 clamps to 2446). The tests run with TZ=UTC.
+TEST_F(ExtFileTest, FarTimesShowTheirDateOrNone)
+{
+    struct statfs shm {};
+    if (statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC)
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    QTemporaryDir folder(QStringLiteral("/dev/shm/extfile-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray root = QFile::encodeName(folder.path());
+    const struct {
+        const char* name;
+        std::int64_t seconds;
+        std::vector<TColumn> expected;
+    } cases[] = {
+        {"year-1", -62135596800, {{138, "10"}, {191, "1/1/01"}, {262, "12:00:00 am"}}},
+        {"year-9999", 253402300799, {{138, "10"}, {191, "12/31/99"}, {262, "11:59:59 pm"}}},
+        {"year-10000", 253402300800, {{138, "10"}}},
+        {"year-0", -62135596801, {{138, "10"}}},
+        // The last second whose year still fits the C library's broken-down time.
+        {"year-2147485547", 67768036191676799, {{138, "10"}}},
+        {"beyond-the-broken-down-time", 67768036191676800, {{138, "10"}}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray path = JoinPath(root, c.name);
+        MakeFile(path, 10, At(1997, 1, 5, 14, 7, 9));
+        const timespec times[2] = {{time_t(c.seconds), 0}, {time_t(c.seconds), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0) << c.name;
+    }
+    TTestExtList list;
+    list.SetDirectory(root);
+    list.HandleNeeded();
+    for (const auto& c : cases) {
+        struct stat status {};
+        ASSERT_EQ(stat(JoinPath(root, c.name).constData(), &status), 0);
+        ASSERT_EQ(status.st_mtim.tv_sec, c.seconds) << c.name << ": tmpfs keeps the time";
+        const int index = IndexOf(list, c.name);
+        ASSERT_GE(index, 0) << c.name;
+        list.Recorder.Texts.clear();
+        list.DrawRow(index, TRect{0, 26, 276, 39}, 0);
+        EXPECT_EQ(Columns(list.Recorder.Texts), c.expected) << c.name;
+    }
+    ChangeDirectory(FStart);
 }
 
 TEST_F(ExtFileTest, MeasuresTheSamplesEveryRow)

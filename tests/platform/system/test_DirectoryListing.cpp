@@ -199,14 +199,46 @@ TEST_F(DirectoryListingTest, TimesBeyondTheStampKeepTheirTrueDate)
         TFileDetails details;
         ASSERT_TRUE(LookupFile(file, details)) << c.name;
         EXPECT_FALSE(details.StampValid) << c.name;
-        const TDateParts date = DecodeDate(details.Modified);
-        const TTimeParts time = DecodeTime(details.Modified);
+        ASSERT_TRUE(details.Modified) << c.name;
+        const TDateParts date = DecodeDate(*details.Modified);
+        const TTimeParts time = DecodeTime(*details.Modified);
         EXPECT_EQ(date.Year, c.year) << c.name;
         EXPECT_EQ(date.Month, c.month) << c.name;
         EXPECT_EQ(date.Day, c.day) << c.name;
         EXPECT_EQ(time.Hour, c.hour) << c.name;
         EXPECT_EQ(time.Minute, c.minute) << c.name;
         EXPECT_EQ(time.Second, c.second) << c.name << ": no 2-second step outside the stamp";
+    }
+}
+
+// The tests run with TZ=UTC; these times are seconds since the epoch.
+TEST(SetModificationTime, TimesNoDateTimeHoldsGiveNone)
+{
+    const struct {
+        const char* name;
+        std::int64_t seconds;
+        int year; // 0: no date-time
+    } cases[] = {
+        {"1 January of the year 1", -62135596800, 1},
+        {"the last second of 9999", 253402300799, 9999},
+        {"the year 10000", 253402300800, 0},
+        {"the year 0", -62135596801, 0},
+        {"the largest year of the broken-down time", 67768036191676799, 0},
+        {"beyond the broken-down time", 67768036191676800, 0},
+        {"the most negative time", INT64_MIN, 0},
+    };
+    for (const auto& c : cases) {
+        TFileDetails details;
+        details.Modified = 1.0;
+        details.StampValid = true;
+        SetModificationTime(c.seconds, details);
+        EXPECT_FALSE(details.StampValid) << c.name;
+        if (c.year == 0) {
+            EXPECT_FALSE(details.Modified) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(details.Modified) << c.name;
+        EXPECT_EQ(DecodeDate(*details.Modified).Year, c.year) << c.name;
     }
 }
 
