@@ -149,17 +149,14 @@ void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState stat
 
     // A directory, or a file that can no longer be looked up, keeps the
     // columns' edges but shows nothing in them; a file whose time no
-    // date-time holds shows its size only.
+    // date-time holds shows its size only. The time is the file's own to the
+    // second, not the stamp's 2-second step.
     TFileDetails details;
     bool shown = false;
     std::optional<TDateTime> modified;
     if (!IsDirectoryEntry(index) && LookupFile(JoinPath(DirectoryName(), ItemName(index)), details)) {
         shown = true;
-        TDateTime converted = ZeroDateTime;
-        if (!details.StampValid)
-            modified = details.Modified;
-        else
-            modified = TryFileDateToDateTime(details.Stamp, converted) ? converted : ZeroDateTime;
+        modified = details.Modified;
     }
 
     TCanvas& canvas = Canvas();

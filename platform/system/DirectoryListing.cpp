@@ -170,7 +170,6 @@ void SetModificationTime(std::int64_t secondsSinceEpoch, TFileDetails& details)
     if (const auto stamp = PackFileDate(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, second)) {
         details.Stamp = *stamp;
         details.StampValid = true;
-        return;
     }
     TDateTime date = ZeroDateTime;
     TDateTime time = ZeroDateTime;

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include "platform/system/Exception.h"
+#include "support/BrokenDownTime.h"
 
 namespace {
 
@@ -87,14 +88,7 @@ void MakeFile(const QByteArray& path, std::int64_t size, TDateTime localTime)
     ::close(fd);
     const TDateParts date = DecodeDate(localTime);
     const TTimeParts time = DecodeTime(localTime);
-    tm local{};
-    local.tm_year = date.Year - 1900;
-    local.tm_mon = date.Month - 1;
-    local.tm_mday = date.Day;
-    local.tm_hour = time.Hour;
-    local.tm_min = time.Minute;
-    local.tm_sec = time.Second;
-    local.tm_isdst = -1;
+    tm local = BrokenDownTime(date.Year, date.Month, date.Day, time.Hour, time.Minute, time.Second);
     const time_t seconds = mktime(&local);
     const timespec times[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
@@ -213,10 +207,10 @@ TEST_F(ExtFileTest, ColumnEdges)
         int left;
         std::vector<TColumn> expected;
     } cases[] = {
-        {"defaults", [](TTestExtList&) {}, 0, {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
-        {"defaults, row at 10", [](TTestExtList&) {}, 10, {{148, "1,234"}, {201, "1/5/97"}, {272, "2:07:08 pm"}}},
-        {"size off", [](TTestExtList& l) { l.SetShowSize(false); }, 0, {{125, "1/5/97"}, {196, "2:07:08 pm"}}},
-        {"date off", [](TTestExtList& l) { l.SetShowDate(false); }, 0, {{138, "1,234"}, {209, "2:07:08 pm"}}},
+        {"defaults", [](TTestExtList&) {}, 0, {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:09 pm"}}},
+        {"defaults, row at 10", [](TTestExtList&) {}, 10, {{148, "1,234"}, {201, "1/5/97"}, {272, "2:07:09 pm"}}},
+        {"size off", [](TTestExtList& l) { l.SetShowSize(false); }, 0, {{125, "1/5/97"}, {196, "2:07:09 pm"}}},
+        {"date off", [](TTestExtList& l) { l.SetShowDate(false); }, 0, {{138, "1,234"}, {209, "2:07:09 pm"}}},
         {"all off",
          [](TTestExtList& l) {
              l.SetShowSize(false);
@@ -231,50 +225,50 @@ TEST_F(ExtFileTest, ColumnEdges)
              l.SetSizePos(120);
          },
          30,
-         {{120, "1,234"}, {173, "1/5/97"}, {244, "2:07:08 pm"}}},
+         {{120, "1,234"}, {173, "1/5/97"}, {244, "2:07:09 pm"}}},
         {"date at left edge 200",
          [](TTestExtList& l) {
              l.SetDateOffset(OffsetType::LeftEdge);
              l.SetDatePos(200);
          },
          0,
-         {{138, "1,234"}, {200, "1/5/97"}, {271, "2:07:08 pm"}}},
+         {{138, "1,234"}, {200, "1/5/97"}, {271, "2:07:09 pm"}}},
         {"date at left edge 200, row at 10",
          [](TTestExtList& l) {
              l.SetDateOffset(OffsetType::LeftEdge);
              l.SetDatePos(200);
          },
          10,
-         {{148, "1,234"}, {210, "1/5/97"}, {281, "2:07:08 pm"}}},
+         {{148, "1,234"}, {210, "1/5/97"}, {281, "2:07:09 pm"}}},
         {"time at screen edge left of the date",
          [](TTestExtList& l) {
              l.SetTimeOffset(OffsetType::ScreenEdge);
              l.SetTimePos(100);
          },
          0,
-         {{138, "1,234"}, {191, "1/5/97"}, {100, "2:07:08 pm"}}},
+         {{138, "1,234"}, {191, "1/5/97"}, {100, "2:07:09 pm"}}},
         {"negative size offset over the name",
          [](TTestExtList& l) { l.SetSizePos(-100); },
          0,
-         {{38, "1,234"}, {91, "1/5/97"}, {162, "2:07:08 pm"}}},
+         {{38, "1,234"}, {91, "1/5/97"}, {162, "2:07:09 pm"}}},
         {"separator off",
          [](TTestExtList& l) { l.SetSeparator(false); },
          0,
-         {{126, "1234"}, {179, "1/5/97"}, {250, "2:07:08 pm"}}},
+         {{126, "1234"}, {179, "1/5/97"}, {250, "2:07:09 pm"}}},
         {"glyphs on",
          [&picture](TTestExtList& l) {
              l.SetPictures(picture, picture, picture);
              l.SetShowGlyphs(true);
          },
          0,
-         {{160, "1,234"}, {213, "1/5/97"}, {284, "2:07:08 pm"}}},
+         {{160, "1,234"}, {213, "1/5/97"}, {284, "2:07:09 pm"}}},
         {"glyphs on without pictures",
          [](TTestExtList& l) {
              l.SetPictures(QPixmap(), QPixmap(), QPixmap());
              l.SetShowGlyphs(true);
          },
          0,
-         {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
+         {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:09 pm"}}},
     };
     for (const auto& c : cases) {
         TTestExtList list;
@@ -306,13 +300,13 @@ TEST_F(ExtFileTest, WhatEachRowShows)
         const char* row;
         std::vector<TColumn> expected;
     } cases[] = {
-        {"a file", "a.txt", {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
+        {"a file, its own odd second", "a.txt", {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:09 pm"}}},
         {"5 GiB, wider than the sample, before 1980",
          "big",
          {{138, "5,368,709,120"}, {191, "6/1/75"}, {262, "10:20:30 am"}}},
         {"0 bytes, texts wider than the clock's", "empty", {{138, ""}, {191, "12/25/97"}, {262, "10:00:00 pm"}}},
         {"a directory", "[sub]", {}},
-        {"a file whose name begins with [", "[draft].txt", {{138, "10"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
+        {"a file whose name begins with [", "[draft].txt", {{138, "10"}, {191, "1/5/97"}, {262, "2:07:09 pm"}}},
     };
     for (const auto& c : cases) {
         const auto texts = Draw(c.row);

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "platform/system/Exception.h"
+#include "support/BrokenDownTime.h"
 
 namespace {
 
@@ -35,14 +36,7 @@ void MakeFile(const QByteArray& path, const QByteArray& content = QByteArray())
 // Seconds since the epoch of a local time.
 std::int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second)
 {
-    tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
+    tm local = BrokenDownTime(year, month, day, hour, minute, second);
     return std::int64_t(mktime(&local));
 }
 
@@ -170,6 +164,9 @@ TEST_F(DirectoryListingTest, LookupGivesSizeAndLocalTime)
     TryEncodeDate(1997, 1, 5, expected);
     TryEncodeTime(14, 7, 8, 0, time);
     EXPECT_EQ(when, expected + time) << "the stamp keeps 2-second steps";
+    TryEncodeTime(14, 7, 9, 0, time);
+    ASSERT_TRUE(details.Modified);
+    EXPECT_EQ(*details.Modified, expected + time) << "the true time keeps its own second";
 
     // Sizes beyond 32 bits, on a sparse file that takes no room.
     const QByteArray large = Path(FDir, "large");

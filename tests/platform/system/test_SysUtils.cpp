@@ -14,6 +14,8 @@
 
 #include <QProcess>
 
+#include "support/BrokenDownTime.h"
+
 void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
@@ -254,83 +256,63 @@ TEST(NumberTexts, SizeTextsWithAndWithoutSeparator)
 
 TEST(FormatSettings, FromTheLocaleData)
 {
-    TLangInfo c;
-    TLangInfo german;
-    german.TimeIsC = german.NumericIsC = false;
-    german.DateFormat = QStringLiteral("%d.%m.%Y");
-    german.TimeFormat = QStringLiteral("%T");
-    german.Thousands = QStringLiteral(".");
-    TLangInfo american = german;
-    american.DateFormat = QStringLiteral("%m/%d/%Y");
-    american.TimeFormat = QStringLiteral("%r");
-    american.TimeFormatAmPm = QStringLiteral("%I:%M:%S %p");
-    american.Am = QStringLiteral("AM");
-    american.Pm = QStringLiteral("PM");
-    american.Thousands = QStringLiteral(",");
-    TLangInfo unpadded = german;
-    unpadded.DateFormat = QStringLiteral("%-d/%-m/%y");
-    unpadded.TimeFormat = QStringLiteral("%-H:%M:%S");
-    // Bulgarian: space-padded fields, and no thousands separator at all.
-    TLangInfo spacePadded = german;
-    spacePadded.DateFormat = QStringLiteral("%e.%m.%Y");
-    spacePadded.TimeFormat = QStringLiteral("%k:%M:%S");
-    spacePadded.Thousands = QString();
-    TLangInfo iso = german;
-    iso.DateFormat = QStringLiteral("%Y-%m-%d");
-    iso.Thousands = QStringLiteral("\u202f");
-    TLangInfo names = german;
-    names.DateFormat = QStringLiteral("%d %b %Y");
-    names.TimeFormat = QStringLiteral("%H:%M:%S %Z");
-    TLangInfo japanese = german;
-    japanese.DateFormat = QStringLiteral("%Y年%m月%d日");
-    japanese.TimeFormat = QStringLiteral("%H時%M分%S秒");
-    TLangInfo korean = japanese;
-    korean.DateFormat = QStringLiteral("%Y년 %m월 %d일");
-    korean.TimeFormat = QStringLiteral("%r");
-    korean.TimeFormatAmPm = QStringLiteral("%p %I시 %M분 %S초");
-    korean.Am = QStringLiteral("오전");
-    korean.Pm = QStringLiteral("오후");
-    TLangInfo letters = german;
-    letters.DateFormat = QStringLiteral("%d.%m/%y y");
-    letters.TimeFormat = QStringLiteral("%Hh%Mm%Ss");
-    TLangInfo longMarkers = american;
-    longMarkers.Am = QStringLiteral("subaxnimo");
-    TLangInfo markerOn24Hours = american;
-    markerOn24Hours.TimeFormat = QStringLiteral("%H:%M:%S %p");
-    TLangInfo noMarker = american;
-    noMarker.TimeFormat = QStringLiteral("%I:%M:%S");
-    TLangInfo emptyMarkers = american;
-    emptyMarkers.Am = emptyMarkers.Pm = QString();
-
-    const TDateTime value = At(1997, 1, 5, 14, 7, 9);
+    // Each row: the locale data (%r stands for the 12-hour format given), then
+    // the texts of 5 January 1997 at 14:07:09 and of 1234567.
     const struct {
         const char* name;
-        const TLangInfo& info;
+        const char* dateFormat;
+        const char* timeFormat;
+        const char* amPmFormat;
+        const char* am;
+        const char* pm;
+        const char* thousands;
         const char* date;
         const char* time;
         const char* size;
     } cases[] = {
-        {"C/POSIX", c, "1/5/97", "2:07:09 pm", "1,234,567"},
-        {"German", german, "05.01.1997", "14:07:09", "1.234.567"},
-        {"American", american, "01/05/1997", "02:07:09 PM", "1,234,567"},
-        {"unpadded fields", unpadded, "5/1/97", "14:07:09", "1.234.567"},
-        {"space-padded fields, no grouping", spacePadded, "1/5/97", "2:07:09 pm", "1234567"},
-        {"ISO dates", iso, "1997-01-05", "14:07:09", "1\u202f234\u202f567"},
-        {"names and zones it cannot express", names, "1/5/97", "2:07:09 pm", "1.234.567"},
-        {"Japanese", japanese, "1997年01月05日", "14時07分09秒", "1.234.567"},
-        {"Korean, the marker first", korean, "1997년 01월 05일", "오후 02시 07분 09초", "1.234.567"},
-        {"letters and separators in the text", letters, "05.01/97 y", "14h07m09s", "1.234.567"},
-        {"markers longer than 7", longMarkers, "01/05/1997", "2:07:09 pm", "1,234,567"},
-        {"a marker on the 24-hour clock", markerOn24Hours, "01/05/1997", "2:07:09 pm", "1,234,567"},
-        {"a 12-hour clock without marker", noMarker, "01/05/1997", "2:07:09 pm", "1,234,567"},
-        {"empty markers", emptyMarkers, "01/05/1997", "02:07:09 ", "1,234,567"},
+        {"German", "%d.%m.%Y", "%T", "", "", "", ".", "05.01.1997", "14:07:09", "1.234.567"},
+        {"American", "%m/%d/%Y", "%r", "%I:%M:%S %p", "AM", "PM", ",", "01/05/1997", "02:07:09 PM", "1,234,567"},
+        {"unpadded fields", "%-d/%-m/%y", "%-H:%M:%S", "", "", "", ".", "5/1/97", "14:07:09", "1.234.567"},
+        // Bulgarian: space-padded fields, and no thousands separator at all.
+        {"space-padded fields, no grouping", "%e.%m.%Y", "%k:%M:%S", "", "", "", "", "1/5/97", "2:07:09 pm",
+         "1234567"},
+        {"ISO dates", "%Y-%m-%d", "%T", "", "", "", "\u202f", "1997-01-05", "14:07:09", "1\u202f234\u202f567"},
+        {"names and zones it cannot express", "%d %b %Y", "%H:%M:%S %Z", "", "", "", ".", "1/5/97", "2:07:09 pm",
+         "1.234.567"},
+        {"Japanese", "%Y年%m月%d日", "%H時%M分%S秒", "", "", "", ",", "1997年01月05日", "14時07分09秒",
+         "1,234,567"},
+        {"Korean, the marker first", "%Y년 %m월 %d일", "%r", "%p %I시 %M분 %S초", "오전", "오후", ",",
+         "1997년 01월 05일", "오후 02시 07분 09초", "1,234,567"},
+        {"letters and separators in the text", "%d.%m/%y y", "%Hh%Mm%Ss", "", "", "", ".", "05.01/97 y",
+         "14h07m09s", "1.234.567"},
+        {"markers longer than 7", "%d/%m/%Y", "%r", "%I:%M:%S %p", "subaxnimo", "galabnimo", ",", "05/01/1997",
+         "2:07:09 pm", "1,234,567"},
+        {"a marker on the 24-hour clock", "%d/%m/%Y", "%H:%M:%S %p", "", "AM", "PM", ",", "05/01/1997",
+         "2:07:09 pm", "1,234,567"},
+        {"a 12-hour clock without marker", "%d/%m/%Y", "%I:%M:%S", "", "AM", "PM", ",", "05/01/1997", "2:07:09 pm",
+         "1,234,567"},
+        {"empty markers", "%d/%m/%Y", "%r", "%I:%M:%S %p", "", "", ",", "05/01/1997", "02:07:09 ", "1,234,567"},
     };
+    const TDateTime value = At(1997, 1, 5, 14, 7, 9);
+    const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
     for (const auto& row : cases) {
-        const TFormatSettings settings = FormatSettingsFrom(IntlFromLangInfo(row.info));
+        TLangInfo info;
+        info.TimeIsC = info.NumericIsC = false;
+        info.DateFormat = text(row.dateFormat);
+        info.TimeFormat = text(row.timeFormat);
+        info.TimeFormatAmPm = text(row.amPmFormat);
+        info.Am = text(row.am);
+        info.Pm = text(row.pm);
+        info.Thousands = text(row.thousands);
+        const TFormatSettings settings = FormatSettingsFrom(IntlFromLangInfo(info));
         EXPECT_EQ(DateToStr(value, settings).toStdString(), row.date) << row.name;
         EXPECT_EQ(TimeToStr(value, settings).toStdString(), row.time) << row.name;
         EXPECT_EQ(FormatThousands(1234567, settings).toStdString(), row.size) << row.name;
     }
+    const TFormatSettings c = FormatSettingsFrom(IntlFromLangInfo(TLangInfo()));
+    EXPECT_EQ(DateToStr(value, c), "1/5/97") << "the C/POSIX locale";
+    EXPECT_EQ(TimeToStr(value, c), "2:07:09 pm");
+    EXPECT_EQ(FormatThousands(1234567, c), "1,234,567");
 }
 
 TEST(FormatSettings, TheCLocaleOfTheTestsGivesTheDefaults)
@@ -383,14 +365,7 @@ private:
 // What the C library writes for a local time by a strftime format.
 std::string CLibraryText(const char* format, int year, int month, int day, int hour, int minute, int second)
 {
-    tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
+    tm local = BrokenDownTime(year, month, day, hour, minute, second);
     timegm(&local); // fills the day of the week and of the year
     char text[256];
     return std::string(text, std::strftime(text, sizeof text, format, &local));
