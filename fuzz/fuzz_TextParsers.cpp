@@ -36,6 +36,9 @@ void MountTable(const QString& text)
         // An escape is four characters for one: nothing grows.
         Check(mount.MountPoint.size() <= text.size(), "mount point no longer than the table");
         Check(mount.Source.size() <= text.size(), "source no longer than the table");
+        // An escape gives one byte's value; anything else is copied.
+        for (const QChar c : mount.MountPoint + mount.Source)
+            Check(c.unicode() <= 0xFF || text.contains(c), "no character from nowhere");
     }
     BrowsableVolumes(ParseMountInfo(text), QStringLiteral("/home/fuzz"));
 }
