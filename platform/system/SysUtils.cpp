@@ -49,9 +49,9 @@ std::optional<QString> LetterFor(char field, bool noPad, bool time)
         const char* Padded;
         const char* Plain;
     } letters[] = {
-        {'d', false, "dd", "d"},  {'m', false, "mm", "m"}, {'y', false, "yy", nullptr}, {'Y', false, "yyyy", nullptr},
-        {'H', true, "hh", "h"},   {'I', true, "hh", "h"},  {'M', true, "nn", "n"},     {'S', true, "ss", "s"},
-        {'p', true, "AMPM", nullptr},
+        {'d', false, "dd", "d"},       {'m', false, "mm", "m"}, {'y', false, "yy", nullptr},
+        {'Y', false, "yyyy", nullptr}, {'H', true, "hh", "h"},  {'I', true, "hh", "h"},
+        {'M', true, "nn", "n"},        {'S', true, "ss", "s"},  {'p', true, "AMPM", nullptr},
     };
     for (const auto& letter : letters) {
         if (letter.Field != field || letter.Time != time)

@@ -274,21 +274,19 @@ TEST(FormatSettings, FromTheLocaleData)
         {"American", "%m/%d/%Y", "%r", "%I:%M:%S %p", "AM", "PM", ",", "01/05/1997", "02:07:09 PM", "1,234,567"},
         {"unpadded fields", "%-d/%-m/%y", "%-H:%M:%S", "", "", "", ".", "5/1/97", "14:07:09", "1.234.567"},
         // Bulgarian: space-padded fields, and no thousands separator at all.
-        {"space-padded fields, no grouping", "%e.%m.%Y", "%k:%M:%S", "", "", "", "", "1/5/97", "2:07:09 pm",
-         "1234567"},
+        {"space-padded fields, no grouping", "%e.%m.%Y", "%k:%M:%S", "", "", "", "", "1/5/97", "2:07:09 pm", "1234567"},
         {"ISO dates", "%Y-%m-%d", "%T", "", "", "", "\u202f", "1997-01-05", "14:07:09", "1\u202f234\u202f567"},
         {"names and zones it cannot express", "%d %b %Y", "%H:%M:%S %Z", "", "", "", ".", "1/5/97", "2:07:09 pm",
          "1.234.567"},
-        {"Japanese", "%Y年%m月%d日", "%H時%M分%S秒", "", "", "", ",", "1997年01月05日", "14時07分09秒",
-         "1,234,567"},
+        {"Japanese", "%Y年%m月%d日", "%H時%M分%S秒", "", "", "", ",", "1997年01月05日", "14時07分09秒", "1,234,567"},
         {"Korean, the marker first", "%Y년 %m월 %d일", "%r", "%p %I시 %M분 %S초", "오전", "오후", ",",
          "1997년 01월 05일", "오후 02시 07분 09초", "1,234,567"},
-        {"letters and separators in the text", "%d.%m/%y y", "%Hh%Mm%Ss", "", "", "", ".", "05.01/97 y",
-         "14h07m09s", "1.234.567"},
+        {"letters and separators in the text", "%d.%m/%y y", "%Hh%Mm%Ss", "", "", "", ".", "05.01/97 y", "14h07m09s",
+         "1.234.567"},
         {"markers longer than 7", "%d/%m/%Y", "%r", "%I:%M:%S %p", "subaxnimo", "galabnimo", ",", "05/01/1997",
          "2:07:09 pm", "1,234,567"},
-        {"a marker on the 24-hour clock", "%d/%m/%Y", "%H:%M:%S %p", "", "AM", "PM", ",", "05/01/1997",
-         "2:07:09 pm", "1,234,567"},
+        {"a marker on the 24-hour clock", "%d/%m/%Y", "%H:%M:%S %p", "", "AM", "PM", ",", "05/01/1997", "2:07:09 pm",
+         "1,234,567"},
         {"a 12-hour clock without marker", "%d/%m/%Y", "%I:%M:%S", "", "AM", "PM", ",", "05/01/1997", "2:07:09 pm",
          "1,234,567"},
         {"empty markers", "%d/%m/%Y", "%r", "%I:%M:%S %p", "", "", ",", "05/01/1997", "02:07:09 ", "1,234,567"},
@@ -377,7 +375,10 @@ struct TSample {
 
 // Two-digit and one-digit fields, both halves of the day, midnight and noon.
 constexpr TSample Samples[] = {
-    {1997, 1, 5, 14, 7, 9}, {2026, 12, 28, 9, 5, 3}, {2000, 2, 29, 0, 0, 0}, {1999, 10, 31, 12, 59, 59},
+    {1997, 1, 5, 14, 7, 9},
+    {2026, 12, 28, 9, 5, 3},
+    {2000, 2, 29, 0, 0, 0},
+    {1999, 10, 31, 12, 59, 59},
 };
 
 // How a locale's texts compare with the C library's %x and %X for every

@@ -86,10 +86,10 @@ protected:
 TEST_F(DesktopShell, HandsTheOpenerThePathByteForByte)
 {
     const QByteArray names[] = {
-        "caf\xe9",               // Latin-1, not valid UTF-8
-        "\xff\xfe.bin",          // no encoding's text
+        "caf\xe9",                 // Latin-1, not valid UTF-8
+        "\xff\xfe.bin",            // no encoding's text
         "a b'c\"$(echo x)%41.txt", // blanks, quotes, a command and a percent escape stay as written
-        "-n",                    // an option's look
+        "-n",                      // an option's look
         "line\nbreak",
     };
     TDesktopShell shell;
