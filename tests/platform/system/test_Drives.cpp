@@ -28,8 +28,8 @@ TEST(ParseMountInfo, FieldsOfEachLine)
         // Only a backslash and exactly three octal digits are an escape.
         {"a sign after the backslash", "90 28 8:17 / /mnt/a\\-12\\+12 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\-12\\+12",
          "vfat", "/dev/sdb1"},
-        {"a blank after the backslash", "90 28 8:17 / /mnt/a\\\t12 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\\t12", "vfat",
-         "/dev/sdb1"},
+        {"a blank after the backslash", "90 28 8:17 / /mnt/a\\\t12 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\\t12",
+         "vfat", "/dev/sdb1"},
         {"not octal", "90 28 8:17 / /mnt/a\\089\\1a2\\0x1 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\089\\1a2\\0x1",
          "vfat", "/dev/sdb1"},
         {"too few digits at the end", "90 28 8:17 / /mnt/a\\04 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\04", "vfat",
