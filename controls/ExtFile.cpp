@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platform/system/DirectoryListing.h"
 
@@ -152,23 +153,24 @@ void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
     const int start = nameLeft + FNameWidth + ColumnGap;
 
     // A directory, or a file that can no longer be looked up, keeps the
-    // columns' edges but shows nothing in them.
+    // columns' edges but shows nothing in them; a file whose time no
+    // date-time holds shows its size only. The time is the file's own to the
+    // second, not the stamp's 2-second step.
     TFileDetails details;
     bool shown = false;
-    TDateTime modified = ZeroDateTime;
+    std::optional<TDateTime> modified;
     if (LookUpFile(index, details)) {
         shown = true;
-        if (!details.StampValid)
-            modified = details.Modified;
-        else if (!TryFileDateToDateTime(details.Stamp, modified))
-            modified = ZeroDateTime;
+        modified = details.Modified;
     }
 
     TCanvas& canvas = Canvas();
     const TFormatSettings& settings = Settings();
     std::array<QString, 3> texts;
     if (shown)
-        texts = {SizeText(details.Size), DateToStr(modified, settings), TimeToStr(modified, settings)};
+        texts[0] = SizeText(details.Size);
+    if (modified)
+        texts = {texts[0], DateToStr(*modified, settings), TimeToStr(*modified, settings)};
     TColumnSpecs columns{{{FShowSize, FSizeOffset, FSizePos, FSizeWidth},
                           {FShowDate, FDateOffset, FDatePos, FDateWidth},
                           {FShowTime, FTimeOffset, FTimePos, FTimeWidth}}};
@@ -180,6 +182,6 @@ void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
     DrawEntry(index, rect, canvas.ElidedText(ItemText(index), row.NameRight - nameLeft));
     const TRightAlignedText rightAligned(canvas.Handle());
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].Shown && shown)
+        if (columns[i].Shown && shown && (i == 0 || modified))
             canvas.TextOut(row.Edges[i], rect.Top, texts[i]);
 }

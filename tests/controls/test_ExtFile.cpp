@@ -11,7 +11,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 #include <QToolTip>
 
 #include "platform/system/Exception.h"
+#include "support/BrokenDownTime.h"
 
 namespace {
 
@@ -103,14 +106,7 @@ void MakeFile(const QByteArray& path, std::int64_t size, TDateTime localTime)
     ::close(fd);
     const TDateParts date = DecodeDate(localTime);
     const TTimeParts time = DecodeTime(localTime);
-    tm local{};
-    local.tm_year = date.Year - 1900;
-    local.tm_mon = date.Month - 1;
-    local.tm_mday = date.Day;
-    local.tm_hour = time.Hour;
-    local.tm_min = time.Minute;
-    local.tm_sec = time.Second;
-    local.tm_isdst = -1;
+    tm local = BrokenDownTime(date.Year, date.Month, date.Day, time.Hour, time.Minute, time.Second);
     const time_t seconds = mktime(&local);
     const timespec times[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
@@ -233,10 +229,10 @@ TEST_F(ExtFileTest, ColumnEdges)
         {"defaults, moved left to end 2 pixels inside the row",
          [](TTestExtList&) {},
          0,
-         {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:08 pm"}}},
-        {"defaults, row at 10", [](TTestExtList&) {}, 10, {{160, "1,234"}, {213, "1/5/97"}, {284, "2:07:08 pm"}}},
-        {"size off", [](TTestExtList& l) { l.SetShowSize(false); }, 0, {{129, "1/5/97"}, {200, "2:07:08 pm"}}},
-        {"date off", [](TTestExtList& l) { l.SetShowDate(false); }, 0, {{154, "1,234"}, {225, "2:07:08 pm"}}},
+         {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
+        {"defaults, row at 10", [](TTestExtList&) {}, 10, {{160, "1,234"}, {213, "1/5/97"}, {284, "2:07:09 pm"}}},
+        {"size off", [](TTestExtList& l) { l.SetShowSize(false); }, 0, {{129, "1/5/97"}, {200, "2:07:09 pm"}}},
+        {"date off", [](TTestExtList& l) { l.SetShowDate(false); }, 0, {{154, "1,234"}, {225, "2:07:09 pm"}}},
         {"all off",
          [](TTestExtList& l) {
              l.SetShowSize(false);
@@ -251,7 +247,7 @@ TEST_F(ExtFileTest, ColumnEdges)
              l.SetSizePos(120);
          },
          30,
-         {{120, "1,234"}, {173, "1/5/97"}, {244, "2:07:08 pm"}},
+         {{120, "1,234"}, {173, "1/5/97"}, {244, "2:07:09 pm"}},
          "\u2026"}, // the size column begins 10 pixels right of the name
         {"date at left edge 200",
          [](TTestExtList& l) {
@@ -259,43 +255,43 @@ TEST_F(ExtFileTest, ColumnEdges)
              l.SetDatePos(200);
          },
          0,
-         {{154, "1,234"}, {200, "1/5/97"}, {271, "2:07:08 pm"}}},
+         {{154, "1,234"}, {200, "1/5/97"}, {271, "2:07:09 pm"}}},
         {"date at left edge 200, row at 10",
          [](TTestExtList& l) {
              l.SetDateOffset(OffsetType::LeftEdge);
              l.SetDatePos(200);
          },
          10,
-         {{164, "1,234"}, {210, "1/5/97"}, {281, "2:07:08 pm"}}},
+         {{164, "1,234"}, {210, "1/5/97"}, {281, "2:07:09 pm"}}},
         {"time at screen edge left of the date",
          [](TTestExtList& l) {
              l.SetTimeOffset(OffsetType::ScreenEdge);
              l.SetTimePos(100);
          },
          0,
-         {{154, "1,234"}, {207, "1/5/97"}, {100, "2:07:08 pm"}}},
+         {{154, "1,234"}, {207, "1/5/97"}, {100, "2:07:09 pm"}}},
         {"negative size offset over the name",
          [](TTestExtList& l) { l.SetSizePos(-100); },
          0,
-         {{54, "1,234"}, {107, "1/5/97"}, {178, "2:07:08 pm"}}},
+         {{54, "1,234"}, {107, "1/5/97"}, {178, "2:07:09 pm"}}},
         {"separator off",
          [](TTestExtList& l) { l.SetSeparator(false); },
          0,
-         {{136, "1234"}, {189, "1/5/97"}, {260, "2:07:08 pm"}}},
+         {{136, "1234"}, {189, "1/5/97"}, {260, "2:07:09 pm"}}},
         {"glyphs on",
          [&picture](TTestExtList& l) {
              l.SetPictures(picture, picture, picture);
              l.SetShowGlyphs(true);
          },
          0,
-         {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:08 pm"}}},
+         {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
         {"glyphs on without pictures",
          [](TTestExtList& l) {
              l.SetPictures(QPixmap(), QPixmap(), QPixmap());
              l.SetShowGlyphs(true);
          },
          0,
-         {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:08 pm"}}},
+         {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
     };
     for (const auto& c : cases) {
         TTestExtList list;
@@ -328,7 +324,7 @@ TEST_F(ExtFileTest, WhatEachRowShows)
         const char* drawnName;
         std::vector<TColumn> expected;
     } cases[] = {
-        {"a file", "a.txt", "a.txt", {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:08 pm"}}},
+        {"a file", "a.txt", "a.txt", {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
         {"5 GiB, before 1980", "big", "big", {{150, "5,368,709,120"}, {203, "6/1/75"}, {274, "10:20:30 am"}}},
         {"0 bytes, texts wider than the clock's",
          "empty",
@@ -338,7 +334,7 @@ TEST_F(ExtFileTest, WhatEachRowShows)
         {"a file whose name begins with [",
          "[draft].txt",
          "[draft].txt",
-         {{150, "10"}, {203, "1/5/97"}, {274, "2:07:08 pm"}}},
+         {{150, "10"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
     };
     for (const auto& c : cases) {
         const auto texts = Draw(c.row);
@@ -434,6 +430,51 @@ TEST_F(ExtFileTest, AFileGoneSinceTheListingShowsOnlyItsName)
     const auto texts = Draw("a.txt");
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts.front().Text, "a.txt");
+}
+
+// Times far beyond what a date-time holds, on a file system that keeps them
+// (tmpfs; ext4 clamps to 2446). The tests run with TZ=UTC.
+TEST_F(ExtFileTest, FarTimesShowTheirDateOrNone)
+{
+    struct statfs shm {};
+    if (statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC)
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    QTemporaryDir folder(QStringLiteral("/dev/shm/extfile-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray root = QFile::encodeName(folder.path());
+    const struct {
+        const char* name;
+        std::int64_t seconds;
+        std::vector<TColumn> expected;
+    } cases[] = {
+        {"year-1", -62135596800, {{142, "10"}, {195, "1/1/01"}, {266, "12:00:00 am"}}},
+        {"year-9999", 253402300799, {{142, "10"}, {195, "12/31/99"}, {266, "11:59:59 pm"}}},
+        {"year-10000", 253402300800, {{142, "10"}}},
+        {"year-0", -62135596801, {{142, "10"}}},
+        // The last second whose year still fits the C library's broken-down time.
+        {"year-2147485547", 67768036191676799, {{142, "10"}}},
+        {"beyond-the-broken-down-time", 67768036191676800, {{142, "10"}}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray path = JoinPath(root, c.name);
+        MakeFile(path, 10, At(1997, 1, 5, 14, 7, 9));
+        const timespec times[2] = {{time_t(c.seconds), 0}, {time_t(c.seconds), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0) << c.name;
+    }
+    TTestExtList list;
+    list.SetDirectory(root);
+    list.HandleNeeded();
+    for (const auto& c : cases) {
+        struct stat status {};
+        ASSERT_EQ(stat(JoinPath(root, c.name).constData(), &status), 0);
+        ASSERT_EQ(status.st_mtim.tv_sec, c.seconds) << c.name << ": tmpfs keeps the time";
+        const int index = IndexOf(list, c.name);
+        ASSERT_GE(index, 0) << c.name;
+        list.Recorder.Texts.clear();
+        list.DrawRow(index, TRect{0, 26, 276, 39}, 0);
+        EXPECT_EQ(Columns(list.Recorder.Texts), c.expected) << c.name;
+    }
+    ChangeDirectory(FStart);
 }
 
 TEST_F(ExtFileTest, MeasuresTheSamplesEveryRow)

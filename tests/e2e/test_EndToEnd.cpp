@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRect>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "e2e/DesktopUser.h"
@@ -33,6 +35,7 @@ const QRect kFileList{216, 56, 276, 273};
 constexpr int kListFrame = 2;
 constexpr int kItemHeight = 13;
 const QPoint kDeleteButton{216 + 35, 10 + 19};
+const QPoint kViewButton{285 + 35, 10 + 19};
 const QPoint kAllButton{354 + 35, 10 + 19};
 const QPoint kExitButton{423 + 35, 10 + 19};
 const QRect kGauge{16, 8, 169, 22};
@@ -330,6 +333,41 @@ TEST_F(EndToEnd, InputGivenDuringTheWipeIsNotActedOnAfterIt)
     EXPECT_FALSE(FUser->WaitForExit(exitCode, std::chrono::milliseconds(1500)))
         << "Exit, clicked while the wipe ran, ended the program afterwards";
     // Input given once the command has ended is taken.
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+}
+
+TEST_F(EndToEnd, ViewHandsTheOpenerTheNameByteForByte)
+{
+    // A substitute xdg-open on the program's PATH writes down its argument.
+    const QByteArray bin = QFile::encodeName(FBase.filePath(QStringLiteral("bin")));
+    const QByteArray record = QFile::encodeName(FBase.filePath(QStringLiteral("opened")));
+    ASSERT_TRUE(QDir().mkdir(QFile::decodeName(bin)));
+    WriteWhole(bin + "/xdg-open",
+               "#!/bin/sh\nprintf '%s' \"$1\" > \"$VIVIVODOD_OPENED.part\"\n"
+               "mv \"$VIVIVODOD_OPENED.part\" \"$VIVIVODOD_OPENED\"\n",
+               0755);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin + ":" + path);
+    qputenv("VIVIVODOD_OPENED", record);
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        qunsetenv("VIVIVODOD_OPENED");
+    });
+    // Latin-1, not valid UTF-8: beyond the folder's own clean-up.
+    const std::string name = "caf\xe9";
+    MakeFiles({{name, 10, false}});
+    const auto remove = qScopeGuard([&] {
+        unlink(Listed(name).constData());
+        unlink(Link(name).constData());
+    });
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(FUser->Click(RowPoint(0)));
+    ExpectList("s", "selected");
+    ASSERT_TRUE(FUser->Click(kViewButton));
+    ASSERT_TRUE(WaitUntil([&] { return Exists(record); })) << FUser->Diagnostics().toStdString();
+    EXPECT_EQ(ReadWhole(record), Listed(name).toStdString());
+
     ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
     ExpectExitCodeZero();
 }
