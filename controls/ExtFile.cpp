@@ -136,6 +136,27 @@ QString TExtFileListBox::SizeText(std::int64_t size) const
     return FSeparator ? FormatThousands(size, FormatSettings()) : IntToStr(size);
 }
 
+TExtFileListBox::TRowColumns TExtFileListBox::RowColumns(int index) const
+{
+    // A directory, or a file that can no longer be looked up, keeps the
+    // columns' edges but shows nothing in them.
+    TRowColumns columns;
+    TFileDetails details;
+    if (IsDirectoryEntry(index) || !LookupFile(JoinPath(DirectoryName(), ItemName(index)), details))
+        return columns;
+    TDateTime modified = ZeroDateTime;
+    if (!details.StampValid)
+        modified = details.Modified;
+    else if (!TryFileDateToDateTime(details.Stamp, modified))
+        modified = ZeroDateTime;
+    const TFormatSettings& settings = FormatSettings();
+    columns.Shown = true;
+    columns.Size = SizeText(details.Size);
+    columns.Date = DateToStr(modified, settings);
+    columns.Time = TimeToStr(modified, settings);
+    return columns;
+}
+
 void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState state)
 {
     TFileListBox::DrawRow(index, rect, state);
@@ -146,35 +167,22 @@ void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState stat
     if (ShowGlyphs() && !picture.isNull())
         x = std::int16_t(x + picture.width() + 6);
 
-    // A directory, or a file that can no longer be looked up, keeps the
-    // columns' edges but shows nothing in them.
-    TFileDetails details;
-    bool shown = false;
-    TDateTime modified = ZeroDateTime;
-    if (!IsDirectoryEntry(index) && LookupFile(JoinPath(DirectoryName(), ItemName(index)), details)) {
-        shown = true;
-        if (!details.StampValid)
-            modified = details.Modified;
-        else if (!TryFileDateToDateTime(details.Stamp, modified))
-            modified = ZeroDateTime;
-    }
-
+    const TRowColumns columns = RowColumns(index);
     TCanvas& canvas = Canvas();
-    const TFormatSettings& settings = FormatSettings();
     const TRightAlignedText rightAligned(canvas.Handle());
     if (FShowSize) {
         x = ColumnX(FSizeOffset, FSizePos, x, FSizeWidth, left);
-        if (shown)
-            canvas.TextOut(x, rect.Top, SizeText(details.Size));
+        if (columns.Shown)
+            canvas.TextOut(x, rect.Top, columns.Size);
     }
     if (FShowDate) {
         x = ColumnX(FDateOffset, FDatePos, x, FDateWidth, left);
-        if (shown)
-            canvas.TextOut(x, rect.Top, DateToStr(modified, settings));
+        if (columns.Shown)
+            canvas.TextOut(x, rect.Top, columns.Date);
     }
     if (FShowTime) {
         x = ColumnX(FTimeOffset, FTimePos, x, FTimeWidth, left);
-        if (shown)
-            canvas.TextOut(x, rect.Top, TimeToStr(modified, settings));
+        if (columns.Shown)
+            canvas.TextOut(x, rect.Top, columns.Time);
     }
 }

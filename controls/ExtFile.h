@@ -62,6 +62,17 @@ public:
     // The size column's text.
     QString SizeText(std::int64_t size) const;
 
+    // The texts of a row's size, date and time columns, whether the columns
+    // are shown or not. Nothing is shown for a directory entry, nor for a
+    // file that can no longer be looked up.
+    struct TRowColumns {
+        bool Shown = false;
+        QString Size;
+        QString Date;
+        QString Time;
+    };
+    TRowColumns RowColumns(int index) const;
+
     // The clock that the date and time columns are measured by.
     void SetClock(TClock clock) { FClock = clock; }
 

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "platform/widgets/Accelerator.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/system/ExceptionBoundary.h"
@@ -325,6 +326,7 @@ void TForm::SetEnabled(bool enabled)
     if (enabled)
         DropQueuedInput();
     FEnabled = enabled;
+    AnnounceEnabled(*this);
 }
 
 void TForm::DropQueuedInput()

@@ -9,6 +9,7 @@
 
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
+#include "platform/widgets/AccessibleList.h"
 
 TCustomListBox::TCustomListBox(QWidget* parent) : QAbstractScrollArea(parent), FCanvas(std::make_unique<TCanvas>())
 {
@@ -38,6 +39,7 @@ void TCustomListBox::SetMultiSelect(bool multiSelect)
     std::fill(FSelection.begin(), FSelection.end(), false);
     FAnchor = FItemIndex;
     viewport()->update();
+    AnnounceSelection(*this);
 }
 
 void TCustomListBox::SetItemIndex(int index)
@@ -49,6 +51,7 @@ void TCustomListBox::SetItemIndex(int index)
     if (index >= 0)
         ScrollIntoView(index);
     viewport()->update();
+    AnnounceSelection(*this);
 }
 
 int TCustomListBox::TopIndex() const
@@ -86,6 +89,7 @@ void TCustomListBox::SetSelected(int index, bool selected)
         FItemIndex = -1;
     }
     viewport()->update();
+    AnnounceRowSelection(*this, index);
 }
 
 int TCustomListBox::SelCount() const
@@ -145,6 +149,7 @@ void TCustomListBox::SetCount(int count)
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    AnnounceRowsReplaced(*this);
 }
 
 QString TCustomListBox::RowText(int) const
@@ -291,6 +296,7 @@ void TCustomListBox::MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byM
     }
     ScrollIntoView(index);
     viewport()->update();
+    AnnounceSelection(*this);
     Click();
 }
 
@@ -363,6 +369,7 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
                     FSelection[size_t(current)] = true;
                 FAnchor = current;
                 viewport()->update();
+                AnnounceRowSelection(*this, current);
                 Click();
             }
             return;
@@ -370,6 +377,7 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
             if (FMultiSelect && event->modifiers() == Qt::ControlModifier && FCount > 0) {
                 SelectRange(0, FCount - 1, false);
                 viewport()->update();
+                AnnounceSelection(*this);
                 Click();
                 return;
             }
@@ -393,7 +401,10 @@ void TCustomListBox::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     // The focus rectangle comes or goes.
-    RunInBoundary([&] { viewport()->update(); });
+    RunInBoundary([&] {
+        viewport()->update();
+        AnnounceFocusGained(*this);
+    });
 }
 
 void TCustomListBox::focusOutEvent(QFocusEvent* event)

@@ -84,6 +84,9 @@ public:
     void SetOnClick(std::function<void()> handler) { FOnClick = std::move(handler); }
     void SetOnDblClick(std::function<void()> handler) { FOnDblClick = std::move(handler); }
 
+    // The text of a row, for the default drawing and for assistive technology.
+    virtual QString RowText(int index) const;
+
     // Paints the rows into a painter, as a paint of the widget would.
     void PaintRows(QPainter& painter, const QRect& area);
 
@@ -96,8 +99,6 @@ protected:
     // Draws one row; the default fills it with the brush and draws the
     // entry's text 2 pixels in.
     virtual void DrawRow(int index, const TRect& rect, TOwnerDrawState state);
-    // The text of a row, for the default drawing.
-    virtual QString RowText(int index) const;
     // The user changed the current entry or the selection.
     virtual void Click();
     virtual void DblClick();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QString>
+
+class QWidget;
+class TBitBtn;
+class TForm;
+
+// What the platform's controls tell assistive technology (a screen reader
+// on AT-SPI): each control's role, name, state and actions. The controls
+// draw themselves, so without this Qt knows them only as unnamed widgets.
+//
+// Installs the factory that builds these descriptions, once. A layer above
+// adds its own controls by installing its factory afterwards: Qt asks the
+// factory installed last first.
+void InstallAccessibility();
+
+// The state Qt reports for a widget, and disabled too while its window is:
+// a window disabled for a long command keeps its look but takes no input.
+QAccessible::State ControlState(const QAccessibleWidget& control);
+
+// The key that clicks the button ("Alt+D"): empty when it has no accelerator
+// or an earlier button of its window takes the same letter.
+QString ButtonShortcut(const TBitBtn& button);
+
+// The window and every control on it tell that it has been disabled or
+// enabled again.
+void AnnounceEnabled(TForm& form);
