@@ -191,7 +191,7 @@ void TFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
         canvas.DrawTransparent(rect.Left + 2, (rect.Top + rect.Bottom - picture.height()) / 2, picture);
         offset = picture.width() + 6;
     }
-    canvas.TextOut(rect.Left + offset, rect.Top, ItemText(index));
+    canvas.TextOut(rect.Left + offset, rect.Top, RowText(index));
 }
 
 void TFileListBox::Click()
