@@ -28,6 +28,7 @@
 #include "platform/widgets/Label.h"
 #include "support/AccessibleTesting.h"
 #include "support/InputEvents.h"
+#include "support/QtPrinting.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -211,6 +212,8 @@ TEST_F(AccessibleProgram, EveryControlOfBothWindowsHasItsRoleNameStateAndActions
             EXPECT_EQ(accessible->actionInterface()->keyBindingsForAction(press), QStringList{c.Shortcut});
         }
     }
+    Form1->deletebutton->setFocus();
+    EXPECT_EQ(StateNames(Accessible(Form1->deletebutton)->state()), "focusable focused");
 }
 
 TEST_F(AccessibleProgram, TheGaugeIsAReadOnlyProgressBetweenItsMinimumAndMaximum)
@@ -251,6 +254,14 @@ TEST_F(AccessibleProgram, FileRowsReadAsDrawnWithTheirSelectionAndFocus)
         EXPECT_EQ(StateNames(accessible->state()), "focusable selectable");
     }
     EXPECT_EQ(Accessible(Files())->text(QAccessible::Description), QDir(ScratchPath()).canonicalPath());
+
+    // A hidden column is not read; a file gone since the listing shows, and
+    // reads, its name alone.
+    Files()->SetShowDate(false);
+    EXPECT_EQ(FileRow(0)->text(QAccessible::Name), "a.txt, 1,234, 2:07:08 pm");
+    Files()->SetShowDate(true);
+    ASSERT_EQ(unlink("b.txt"), 0);
+    EXPECT_EQ(FileRow(1)->text(QAccessible::Name), "b.txt");
 
     Files()->setFocus();
     Files()->SetItemIndex(1);

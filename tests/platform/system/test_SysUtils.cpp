@@ -2,14 +2,10 @@
 
 #include <cstdint>
 #include <limits>
-#include <ostream>
 
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include "support/QtPrinting.h"
 
 namespace {
 
