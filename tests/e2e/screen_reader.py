@@ -161,6 +161,11 @@ def main():
             dump(application, out)
 
         check(rows(files) == [(name, False) for name in ROWS], "the rows read as drawn, none selected: %s" % rows(files))
+        folders = find(application, "list", "Folders")
+        current = [row.name for row in folders if "selected" in states(row)] if folders else []
+        check(current == [os.path.basename(folder)], "the folder list marks the open folder: %s" % current)
+        gauge = find(application, "progress bar", "Progress")
+        check(gauge is not None and value(gauge) == " value=0 min=0 max=100", "the gauge reads its value and range")
         every = find(application, "push button", "All")
         selected = lambda events: [name for _, role, name, on in events if role == "list item" and on == 1]
         events = heard(["object:state-changed:selected"], lambda: press(every),
