@@ -19,11 +19,15 @@
 namespace {
 
 // The name given to the widget by the program (setAccessibleName), else the
-// caption as it is shown, without its "&".
-QString NameFromCaption(const QWidget& widget, const QString& caption)
+// text it shows.
+QString NameOrShown(const QWidget& widget, const QString& shown)
 {
-    if (!widget.accessibleName().isEmpty())
-        return widget.accessibleName();
+    return widget.accessibleName().isEmpty() ? shown : widget.accessibleName();
+}
+
+// A caption as a button or a label shows it: "&" underlines the next letter.
+QString Shown(const QString& caption)
+{
     return DisplayCaption(caption).Text;
 }
 
@@ -35,7 +39,7 @@ public:
     {
         switch (kind) {
         case QAccessible::Name:
-            return NameFromCaption(*Button(), Button()->Caption());
+            return NameOrShown(*Button(), Shown(Button()->Caption()));
         case QAccessible::Accelerator:
             return ButtonShortcut(*Button());
         default:
@@ -94,10 +98,11 @@ public:
         return Form()->BorderStyle() == bsDialog ? QAccessible::Dialog : QAccessible::Window;
     }
 
+    // The title is shown as it is, "&" included.
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name)
-            return NameFromCaption(*Form(), Form()->Caption());
+            return NameOrShown(*Form(), Form()->Caption());
         return QAccessibleWidget::text(kind);
     }
 
@@ -107,25 +112,26 @@ private:
     TForm* Form() const { return static_cast<TForm*>(widget()); }
 };
 
-// A control that only shows something: a text, a frame, a picture.
+// A control that only shows something: a text, a frame, a picture; `shown`
+// gives the text as it is drawn.
 class TAccessibleStatic : public QAccessibleWidget {
 public:
-    TAccessibleStatic(QWidget* widget, QAccessible::Role role, std::function<QString()> caption)
-        : QAccessibleWidget(widget, role), FCaption(std::move(caption))
+    TAccessibleStatic(QWidget* widget, QAccessible::Role role, std::function<QString()> shown)
+        : QAccessibleWidget(widget, role), FShown(std::move(shown))
     {
     }
 
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name)
-            return NameFromCaption(*widget(), FCaption ? FCaption() : QString());
+            return NameOrShown(*widget(), FShown ? FShown() : QString());
         return QAccessibleWidget::text(kind);
     }
 
     QAccessible::State state() const override { return ControlState(*this); }
 
 private:
-    std::function<QString()> FCaption;
+    std::function<QString()> FShown;
 };
 
 QAccessibleInterface* PlatformInterface(const QString&, QObject* object)
@@ -140,7 +146,7 @@ QAccessibleInterface* PlatformInterface(const QString&, QObject* object)
     if (auto* form = qobject_cast<TForm*>(widget))
         return new TAccessibleForm(form);
     if (auto* label = dynamic_cast<TLabel*>(widget))
-        return new TAccessibleStatic(label, QAccessible::StaticText, [label] { return label->Caption(); });
+        return new TAccessibleStatic(label, QAccessible::StaticText, [label] { return Shown(label->Caption()); });
     if (auto* panel = dynamic_cast<TPanel*>(widget))
         return new TAccessibleStatic(panel, QAccessible::Grouping, [panel] { return panel->Caption(); });
     if (dynamic_cast<TBevel*>(widget))
