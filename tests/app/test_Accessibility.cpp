@@ -3,6 +3,7 @@
 // name, state and actions, the file rows as drawn, and the events that tell
 // of selection, focus, the gauge and the disabled window during a wipe.
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,33 +282,47 @@ TEST_F(AccessibleProgram, FileRowsReadAsDrawnWithTheirSelectionAndFocus)
     EXPECT_EQ(Files()->ItemIndex(), 2);
 }
 
+// Each step from the state the one before left: the rows whose selection
+// changed, "+1" selected, "-1" unselected, and "f1" the focus mark moved.
 TEST_F(AccessibleProgram, SelectionAndTheFocusMarkAreAnnouncedRowByRow)
 {
     Files()->setFocus();
     ProcessEvents();
-    SendClick(Files()->viewport(), QPoint(4, Files()->ItemRect(0).Top + 4));
-    SendKey(Files(), Qt::Key_Down, Qt::ShiftModifier);
-    CtrlClick(Files()->viewport(), QPoint(4, Files()->ItemRect(0).Top + 4));
-    Do(Accessible(Form1->selectallbutton), QAccessibleActionInterface::pressAction());
-    ProcessEvents();
-
-    struct TSeen {
-        QAccessible::Event Type;
-        int Child;
+    const QPoint row0(4, Files()->ItemRect(0).Top + 4);
+    struct TStep {
+        const char* Input;
+        std::function<void()> Do;
+        std::string Heard;
     };
-    std::vector<TSeen> seen;
-    for (const TAccessibleEventRecord& event : recorder.Events())
-        if (event.Object == Files() && event.Child >= 0)
-            seen.push_back({event.Type, event.Child});
-    const std::vector<TSeen> expected{{QAccessible::SelectionAdd, 0},    {QAccessible::Focus, 0},         // click
-                                      {QAccessible::SelectionAdd, 1},    {QAccessible::Focus, 1},         // Shift+Down
-                                      {QAccessible::SelectionRemove, 0}, {QAccessible::Focus, 0},         // Ctrl+click
-                                      {QAccessible::SelectionAdd, 0},    {QAccessible::SelectionAdd, 2}}; // All
-    EXPECT_EQ(seen.size(), expected.size());
-    for (size_t i = 0; i < std::min(seen.size(), expected.size()); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(seen[i].Type, expected[i].Type);
-        EXPECT_EQ(seen[i].Child, expected[i].Child);
+    const TStep steps[] = {
+        {"click row 0", [&] { SendClick(Files()->viewport(), row0); }, "+0 f0"},
+        {"Shift+Down", [&] { SendKey(Files(), Qt::Key_Down, Qt::ShiftModifier); }, "+1 f1"},
+        {"Ctrl+click row 0", [&] { CtrlClick(Files()->viewport(), row0); }, "-0 f0"},
+        {"Space", [&] { SendKey(Files(), Qt::Key_Space); }, "+0"},
+        {"Ctrl+Space", [&] { SendKey(Files(), Qt::Key_Space, Qt::ControlModifier); }, "-0"},
+        {"Down: row 1 alone, as it was", [&] { SendKey(Files(), Qt::Key_Down); }, "f1"},
+        {"Ctrl+A", [&] { SendKey(Files(), Qt::Key_A, Qt::ControlModifier); }, "+0 +2"},
+        {"All, every row selected",
+         [&] { Do(Accessible(Form1->selectallbutton), QAccessibleActionInterface::pressAction()); }, ""},
+        {"End", [&] { SendKey(Files(), Qt::Key_End); }, "-0 -1 f2"},
+        {"All", [&] { Do(Accessible(Form1->selectallbutton), QAccessibleActionInterface::pressAction()); }, "+0 +1"},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Input);
+        recorder.Clear();
+        step.Do();
+        ProcessEvents();
+        std::string heard;
+        for (const TAccessibleEventRecord& event : recorder.Events()) {
+            if (event.Object != Files() || event.Child < 0)
+                continue;
+            const char* kind = event.Type == QAccessible::SelectionAdd      ? "+"
+                               : event.Type == QAccessible::SelectionRemove ? "-"
+                               : event.Type == QAccessible::Focus           ? "f"
+                                                                            : "?";
+            heard += (heard.empty() ? "" : " ") + std::string(kind) + std::to_string(event.Child);
+        }
+        EXPECT_EQ(heard, step.Heard);
     }
     for (int row = 0; row < 3; ++row)
         EXPECT_TRUE(FileRow(row)->state().selected) << row;
