@@ -10,6 +10,7 @@
 #include "controls/Progress.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/AccessibleList.h"
+#include "platform/widgets/AccessibleState.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Accelerator.h"
 #include "platform/widgets/AccessibleList.h"
+#include "platform/widgets/AccessibleState.h"
 #include "platform/widgets/Bevel.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/FocusOrder.h"
@@ -167,14 +168,6 @@ void InstallAccessibility()
     (void)installed;
 }
 
-QAccessible::State ControlState(const QAccessibleWidget& control)
-{
-    QAccessible::State state = control.QAccessibleWidget::state();
-    if (const TForm* form = GetParentForm(qobject_cast<const QWidget*>(control.object())); form && !form->Enabled())
-        state.disabled = true;
-    return state;
-}
-
 QString ButtonShortcut(const TBitBtn& button)
 {
     const QChar letter = AcceleratorChar(button.Caption());
@@ -192,19 +185,4 @@ QString ButtonShortcut(const TBitBtn& button)
             break;
         }
     return QStringLiteral("Alt+") + letter.toUpper();
-}
-
-void AnnounceEnabled(TForm& form)
-{
-    if (!QAccessible::isActive())
-        return;
-    QAccessible::State changed;
-    changed.disabled = true;
-    auto announce = [&changed](QWidget* widget) {
-        QAccessibleStateChangeEvent event(widget, changed);
-        QAccessible::updateAccessibility(&event);
-    };
-    announce(&form);
-    for (QWidget* control : ControlsInCreationOrder(&form))
-        announce(control);
 }

@@ -6,7 +6,6 @@
 
 class QWidget;
 class TBitBtn;
-class TForm;
 
 // What the platform's controls tell assistive technology (a screen reader
 // on AT-SPI): each control's role, name, state and actions. The controls
@@ -17,14 +16,6 @@ class TForm;
 // factory installed last first.
 void InstallAccessibility();
 
-// The state Qt reports for a widget, and disabled too while its window is:
-// a window disabled for a long command keeps its look but takes no input.
-QAccessible::State ControlState(const QAccessibleWidget& control);
-
 // The key that clicks the button ("Alt+D"): empty when it has no accelerator
 // or an earlier button of its window takes the same letter.
 QString ButtonShortcut(const TBitBtn& button);
-
-// The window and every control on it tell that it has been disabled or
-// enabled again.
-void AnnounceEnabled(TForm& form);

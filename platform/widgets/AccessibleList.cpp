@@ -5,7 +5,7 @@
 #include <QWindow>
 
 #include "platform/system/ExceptionBoundary.h"
-#include "platform/widgets/Accessibility.h"
+#include "platform/widgets/AccessibleState.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/FileListBox.h"
 #include "platform/widgets/ListBox.h"
@@ -151,13 +151,6 @@ private:
         return rows[size_t(row)].Open && (size_t(row) + 1 == rows.size() || !rows[size_t(row) + 1].Open);
     }
 };
-
-TAccessibleListBox* InterfaceWhileActive(TCustomListBox& list)
-{
-    if (!QAccessible::isActive())
-        return nullptr;
-    return dynamic_cast<TAccessibleListBox*>(QAccessible::queryAccessibleInterface(&list));
-}
 
 } // namespace
 
@@ -334,7 +327,9 @@ void TAccessibleListBox::FocusGained()
         RunInBoundary([&] {
             if (!list || !list->hasFocus() || list->ItemIndex() < 0)
                 return;
-            if (TAccessibleListBox* self = InterfaceWhileActive(*list))
+            if (!QAccessible::isActive())
+                return;
+            if (auto* self = dynamic_cast<TAccessibleListBox*>(QAccessible::queryAccessibleInterface(list.data())))
                 self->Announce(QAccessible::Focus, list->ItemIndex());
         });
     });
@@ -361,28 +356,4 @@ QAccessibleInterface* ListInterface(QWidget* widget)
     if (auto* list = qobject_cast<TCustomListBox*>(widget))
         return new TAccessibleListBox(list, QString());
     return nullptr;
-}
-
-void AnnounceRowsReplaced(TCustomListBox& list)
-{
-    if (TAccessibleListBox* accessible = InterfaceWhileActive(list))
-        accessible->RowsReplaced();
-}
-
-void AnnounceRowSelection(TCustomListBox& list, int row)
-{
-    if (TAccessibleListBox* accessible = InterfaceWhileActive(list))
-        accessible->RowSelectionChanged(row);
-}
-
-void AnnounceSelection(TCustomListBox& list)
-{
-    if (TAccessibleListBox* accessible = InterfaceWhileActive(list))
-        accessible->SelectionChanged();
-}
-
-void AnnounceFocusGained(TCustomListBox& list)
-{
-    if (TAccessibleListBox* accessible = InterfaceWhileActive(list))
-        accessible->FocusGained();
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/widgets/ListBoxListener.h"
+
 class QWidget;
 class TCustomListBox;
 class TFileListBox;
@@ -15,9 +17,9 @@ class TFileListBox;
 // A list as assistive technology sees it: a list named `name` whose
 // children are its rows, list items that can be read, selected and acted on.
 // A row's description is made when it is first asked for and lives until the
-// rows are replaced. The list tells of each change through the Announce
-// functions below, which turn it into Qt's selection and focus events.
-class TAccessibleListBox : public QAccessibleWidget {
+// rows are replaced. The list tells it of each change, which it turns into
+// Qt's selection and focus events.
+class TAccessibleListBox : public QAccessibleWidget, public TListBoxListener {
 public:
     TAccessibleListBox(TCustomListBox* list, QString name);
     ~TAccessibleListBox() override;
@@ -40,14 +42,12 @@ public:
     virtual QStringList RowActions(int row) const;
     virtual void DoRowAction(int row, const QString& action);
 
-    // The rows have been replaced: every row description made goes.
-    void RowsReplaced();
-    // The selection of one row, or of any rows and the current row, changed.
-    void RowSelectionChanged(int row);
-    void SelectionChanged();
-    // The list got the keyboard focus: the current row is announced after
-    // Qt has announced the list itself.
-    void FocusGained();
+    // Every row description made goes with the rows.
+    void RowsReplaced() override;
+    void RowSelectionChanged(int row) override;
+    void SelectionChanged() override;
+    // The current row is announced after Qt has announced the list itself.
+    void FocusGained() override;
 
 protected:
     TCustomListBox* List() const;
@@ -77,10 +77,3 @@ protected:
 
 // The description of a list of the platform, or null for another widget.
 QAccessibleInterface* ListInterface(QWidget* widget);
-
-// Called by a list on every change that assistive technology is told of;
-// they do nothing while no assistive technology listens.
-void AnnounceRowsReplaced(TCustomListBox& list);
-void AnnounceRowSelection(TCustomListBox& list, int row);
-void AnnounceSelection(TCustomListBox& list);
-void AnnounceFocusGained(TCustomListBox& list);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -14,13 +15,13 @@
 #include <QWindow>
 
 #include "platform/widgets/Accelerator.h"
-#include "platform/widgets/Accessibility.h"
-#include "platform/widgets/Application.h"
-#include "platform/widgets/Buttons.h"
+#include "platform/widgets/PushButton.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/FocusOrder.h"
+#include "platform/widgets/FormKeeper.h"
 #include "platform/paint/FormGeometry.h"
 #include "platform/widgets/Screen.h"
+#include "platform/widgets/WidgetFont.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ public:
 
 bool IsButton(const QWidget* widget)
 {
-    return qobject_cast<const TBitBtn*>(widget) || qobject_cast<const QAbstractButton*>(widget);
+    return dynamic_cast<const TPushButton*>(widget) || qobject_cast<const QAbstractButton*>(widget);
 }
 
 // The character a key stands for, whatever modifier is held with it.
@@ -133,8 +134,8 @@ TForm::TForm()
 TForm::~TForm()
 {
     qApp->removeEventFilter(this);
-    if (Application)
-        Application->RemoveForm(this);
+    if (FKeeper)
+        FKeeper->RemoveForm(this);
 }
 
 int TForm::Left() const
@@ -233,11 +234,7 @@ void TForm::UpdateWindowFlags()
 void TForm::SetFont(const TFont& font)
 {
     FFont = font;
-    setFont(font.ToQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, ToQColor(font.Color));
-    colours.setColor(QPalette::ButtonText, ToQColor(font.Color));
-    setPalette(colours);
+    ApplyFont(*this, font);
 }
 
 void TForm::Loaded()
@@ -253,7 +250,7 @@ void TForm::Loaded()
             SetClientSize(ScaleValue(width(), scale.Measured, scale.Reference),
                           ScaleValue(height(), scale.Measured, scale.Reference));
     }
-    ApplyTabOrderToQt();
+    ChainFocusInTabOrder(this);
     UpdateScrollBars();
     FLoading = false;
 }
@@ -271,20 +268,6 @@ void TForm::ScaleControls(int measured, int stored)
                 own.setPixelSize(std::max(1, ScaleValue(own.pixelSize(), measured, stored)));
             control->setFont(own);
         }
-    }
-}
-
-void TForm::ApplyTabOrderToQt()
-{
-    // Qt's own focus chain decides where the focus goes when the window is
-    // activated, so it follows the stored tab order too.
-    QWidget* previous = nullptr;
-    for (QWidget* control : ControlsInTabOrder(this)) {
-        if (control->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, control);
-        previous = control;
     }
 }
 
@@ -326,7 +309,24 @@ void TForm::SetEnabled(bool enabled)
     if (enabled)
         DropQueuedInput();
     FEnabled = enabled;
-    AnnounceEnabled(*this);
+    AnnounceEnabled();
+}
+
+void TForm::AnnounceEnabled()
+{
+    // As Qt's own widgets do on setEnabled: assistive technology reads the
+    // window and every control on it disabled while the window is.
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.disabled = true;
+    auto announce = [&changed](QWidget* widget) {
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    };
+    announce(this);
+    for (QWidget* control : ControlsInCreationOrder(this))
+        announce(control);
 }
 
 void TForm::DropQueuedInput()
@@ -369,8 +369,8 @@ void TForm::Close()
         FOnClose(this, action);
     if (action == caNone)
         return;
-    if (Application && Application->MainForm() == this) {
-        Application->Terminate();
+    if (FKeeper && FKeeper->MainForm() == this) {
+        FKeeper->Terminate();
         return;
     }
     switch (action) {
@@ -389,10 +389,10 @@ void TForm::Close()
     }
 }
 
-TBitBtn* TForm::DefaultButton() const
+TPushButton* TForm::DefaultButton() const
 {
     for (QWidget* control : ControlsInCreationOrder(const_cast<TForm*>(this)))
-        if (auto* button = qobject_cast<TBitBtn*>(control); button && button->Default() && CanTakeFocus(button, false))
+        if (auto* button = dynamic_cast<TPushButton*>(control); button && button->Default() && CanTakeFocus(control, false))
             return button;
     return nullptr;
 }
@@ -507,12 +507,12 @@ bool TForm::HandleKey(QKeyEvent* key)
     case Qt::Key_Enter:
         if (!plain)
             return false;
-        if (auto* button = qobject_cast<TBitBtn*>(focus)) {
+        if (auto* button = dynamic_cast<TPushButton*>(focus)) {
             button->Click();
             return true;
         }
         if (!IsButton(focus))
-            if (TBitBtn* button = DefaultButton()) {
+            if (TPushButton* button = DefaultButton()) {
                 button->Click();
                 return true;
             }
@@ -543,11 +543,11 @@ bool TForm::OfferAccelerator(QChar key)
 void TForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !Application || Application->MainForm() != this)
+    if (event->type() != QEvent::WindowStateChange || !FKeeper || FKeeper->MainForm() != this)
         return;
     const bool wasMinimized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
     if (wasMinimized != isMinimized())
-        RunInBoundary([this] { Application->MainFormMinimized(isMinimized()); });
+        RunInBoundary([this] { FKeeper->MainFormMinimized(isMinimized()); });
 }
 
 void TForm::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,7 +10,8 @@
 
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
-#include "platform/widgets/AccessibleList.h"
+#include "platform/widgets/ListBoxListener.h"
+#include "platform/widgets/WidgetFont.h"
 
 TCustomListBox::TCustomListBox(QWidget* parent) : QAbstractScrollArea(parent), FCanvas(std::make_unique<TCanvas>())
 {
@@ -17,7 +19,7 @@ TCustomListBox::TCustomListBox(QWidget* parent) : QAbstractScrollArea(parent), F
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    viewport()->setFont(FFont.ToQFont());
+    ApplyFont(*viewport(), FFont);
 }
 
 TCustomListBox::~TCustomListBox() = default;
@@ -39,7 +41,7 @@ void TCustomListBox::SetMultiSelect(bool multiSelect)
     std::fill(FSelection.begin(), FSelection.end(), false);
     FAnchor = FItemIndex;
     viewport()->update();
-    AnnounceSelection(*this);
+    Listener().SelectionChanged();
 }
 
 void TCustomListBox::SetItemIndex(int index)
@@ -51,7 +53,7 @@ void TCustomListBox::SetItemIndex(int index)
     if (index >= 0)
         ScrollIntoView(index);
     viewport()->update();
-    AnnounceSelection(*this);
+    Listener().SelectionChanged();
 }
 
 int TCustomListBox::TopIndex() const
@@ -83,7 +85,7 @@ void TCustomListBox::SetSelected(int index, bool selected)
         FItemIndex = -1;
     }
     viewport()->update();
-    AnnounceRowSelection(*this, index);
+    Listener().RowSelectionChanged(index);
 }
 
 int TCustomListBox::SelCount() const
@@ -102,21 +104,13 @@ void TCustomListBox::SetColor(TColor color)
 void TCustomListBox::SetFont(const TFont& font)
 {
     FFont = font;
-    viewport()->setFont(FFont.ToQFont());
+    ApplyFont(*viewport(), FFont);
     viewport()->update();
 }
 
 TCanvas& TCustomListBox::Canvas()
 {
     return *FCanvas;
-}
-
-void TCustomListBox::HandleNeeded()
-{
-    if (FHandleAllocated)
-        return;
-    FHandleAllocated = true;
-    CreateWnd();
 }
 
 TRect TCustomListBox::ItemRect(int index) const
@@ -143,7 +137,7 @@ void TCustomListBox::SetCount(int count)
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
-    AnnounceRowsReplaced(*this);
+    Listener().RowsReplaced();
 }
 
 QString TCustomListBox::RowText(int) const
@@ -267,6 +261,21 @@ void TCustomListBox::SelectRange(int from, int to, bool keepOthers)
         FSelection[size_t(i)] = true;
 }
 
+TListBoxListener& TCustomListBox::Listener()
+{
+    class TNobody : public TListBoxListener {
+        void RowsReplaced() override {}
+        void RowSelectionChanged(int) override {}
+        void SelectionChanged() override {}
+        void FocusGained() override {}
+    };
+    static TNobody nobody;
+    if (!QAccessible::isActive())
+        return nobody;
+    auto* listener = dynamic_cast<TListBoxListener*>(QAccessible::queryAccessibleInterface(this));
+    return listener ? *listener : nobody;
+}
+
 void TCustomListBox::MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byMouse)
 {
     if (FCount == 0)
@@ -290,7 +299,7 @@ void TCustomListBox::MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byM
     }
     ScrollIntoView(index);
     viewport()->update();
-    AnnounceSelection(*this);
+    Listener().SelectionChanged();
     Click();
 }
 
@@ -363,7 +372,7 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
                     FSelection[size_t(current)] = true;
                 FAnchor = current;
                 viewport()->update();
-                AnnounceRowSelection(*this, current);
+                Listener().RowSelectionChanged(current);
                 Click();
             }
             return;
@@ -371,7 +380,7 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
             if (FMultiSelect && event->modifiers() == Qt::ControlModifier && FCount > 0) {
                 SelectRange(0, FCount - 1, false);
                 viewport()->update();
-                AnnounceSelection(*this);
+                Listener().SelectionChanged();
                 Click();
                 return;
             }
@@ -397,7 +406,7 @@ void TCustomListBox::focusInEvent(QFocusEvent* event)
     // The focus rectangle comes or goes.
     RunInBoundary([&] {
         viewport()->update();
-        AnnounceFocusGained(*this);
+        Listener().FocusGained();
     });
 }
 

@@ -332,7 +332,7 @@ TEST_F(AccessibleProgram, DeleteAnnouncesTheDisabledWindowTheGaugeAndTheNewRows)
 {
     Files()->SetSelected(0, true);
     Files()->SetSelected(1, true);
-    QAccessibleInterface* oldRow = FileRow(2);
+    const QAccessible::Id oldRow = QAccessible::uniqueId(FileRow(2));
     recorder.Clear();
     // What a screen reader finds when the first position is announced,
     // while the wipe holds the loop.
@@ -366,7 +366,7 @@ TEST_F(AccessibleProgram, DeleteAnnouncesTheDisabledWindowTheGaugeAndTheNewRows)
     EXPECT_EQ(recorder.Of(QAccessible::ObjectReorder, Files()).size(), 1u);
     EXPECT_EQ(Accessible(Files())->childCount(), 1);
     EXPECT_EQ(FileRow(0)->text(QAccessible::Name), "empty, 1/5/97, 2:07:08 pm");
-    EXPECT_NE(FileRow(0), oldRow) << "the rows of the old listing are gone";
+    EXPECT_EQ(QAccessible::accessibleInterface(oldRow), nullptr) << "the rows of the old listing are gone";
 }
 
 TEST_F(AccessibleProgram, TheTreeReportsTheWindowDisabledAndPressDoesNothingThen)
