@@ -27,6 +27,7 @@
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
 #include "support/AccessibleTesting.h"
 #include "support/InputEvents.h"
 #include "support/QtPrinting.h"
@@ -173,8 +174,7 @@ TEST_F(AccessibleProgram, EveryControlOfBothWindowsHasItsRoleNameStateAndActions
         {"Progress1", Form1->Progress1, QAccessible::ProgressBar, "Progress", "", "focusable", "0", 0, {focus}},
         {"Bevel1", Form1->Bevel1, QAccessible::Grouping, "", "", "", "", 0, {}},
         {"AboutBox", AboutBox, QAccessible::Dialog, "About", "", "invisible", "", 4, {}},
-        // The panel is the icon's parent (its header would clash with the gauge's).
-        {"Panel1", AboutBox->ProgramIcon->parentWidget(), QAccessible::Grouping, "", "", "invisible", "", 5, {}},
+        {"Panel1", AboutBox->Panel1, QAccessible::Grouping, "", "", "invisible", "", 5, {}},
         {"ProgramIcon", AboutBox->ProgramIcon, QAccessible::Graphic, "Vivivodod", "", "invisible", "", 0, {}},
         {"ProductName", AboutBox->ProductName, QAccessible::StaticText, "Vivivodod", "", "invisible", "", 0, {}},
         {"Version", AboutBox->Version, QAccessible::StaticText, "Version 1.00", "", "invisible", "", 0, {}},
