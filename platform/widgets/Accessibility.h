@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QString>
 
-class QWidget;
 class TBitBtn;
 
 // What the platform's controls tell assistive technology (a screen reader
