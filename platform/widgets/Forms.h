@@ -85,7 +85,8 @@ public:
     void Loaded();
     // True from construction until Loaded().
     bool Loading() const { return FLoading; }
-    // Scales every control's bounds (and any font of its own) by measured / stored.
+    // Scales every control's bounds, and what each keeps of its own (a font,
+    // a row height), by measured / stored.
     void ScaleControls(int measured, int stored);
 
     QWidget* ActiveControl() const { return FActiveControl; }
@@ -136,6 +137,8 @@ private:
     bool OfferAccelerator(QChar key);
     void FocusFirstControl();
     void ApplyGeometry();
+    void ScaleClientSize(int measured, int stored);
+    void KeepStoredPlaceOnScreen();
     void RememberGeometry();
     void UpdateWindowFlags();
     void UpdateScrollBars();

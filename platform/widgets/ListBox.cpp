@@ -10,6 +10,7 @@
 
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
+#include "platform/paint/FormGeometry.h"
 #include "platform/widgets/ListBoxListener.h"
 #include "platform/widgets/WidgetFont.h"
 
@@ -106,6 +107,12 @@ void TCustomListBox::SetFont(const TFont& font)
     FFont = font;
     ApplyFont(*viewport(), FFont);
     viewport()->update();
+}
+
+void TCustomListBox::ChangeScale(int measured, int stored)
+{
+    SetFont(ScaleFont(FFont, measured, stored));
+    SetItemHeight(ScaleValue(FItemHeight, measured, stored));
 }
 
 TCanvas& TCustomListBox::Canvas()

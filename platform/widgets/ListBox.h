@@ -10,6 +10,7 @@
 #include "platform/paint/Canvas.h"
 #include "platform/paint/Font.h"
 #include "platform/paint/Graphics.h"
+#include "platform/widgets/ScalingControl.h"
 #include "platform/widgets/WindowHandle.h"
 
 class TListBoxListener;
@@ -34,7 +35,7 @@ using TOwnerDrawState = unsigned;
 // entry clicked, Ctrl with a click adds or removes one entry, Ctrl with a
 // movement key moves only the focus mark, Space selects the current entry and
 // Ctrl+Space toggles it. Without it the current entry is the selection.
-class TCustomListBox : public QAbstractScrollArea, public TWindowHandle {
+class TCustomListBox : public QAbstractScrollArea, public TWindowHandle, public TScalingControl {
     Q_OBJECT
 
 public:
@@ -69,6 +70,9 @@ public:
     void SetColor(TColor color);
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& font);
+
+    // The font and the row height together, so that the rows keep room for their text.
+    void ChangeScale(int measured, int stored) override;
 
     // The drawing surface of the list; during a row drawing it carries the
     // row's painter, the list's font and the row's brush.
