@@ -10,6 +10,7 @@
 #include "app/About.h"
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
+#include "controls/AccessibleControls.h"
 #include "platform/widgets/Application.h"
 #include "platform/system/SysUtils.h"
 
@@ -39,6 +40,7 @@ void InitializePlatform(int& argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("vivivodod"));
     OwnApplication = std::make_unique<TApplication>(ProgramFileName(argv));
     Application->SetIcon(ProgramIcon());
+    InstallControlsAccessibility();
     // Read once: later changes of the system's settings are not picked up.
     FormatSettings();
 }

@@ -144,6 +144,26 @@ QString TExtFileListBox::SizeText(std::int64_t size) const
     return FSeparator ? FormatThousands(size, Settings()) : IntToStr(size);
 }
 
+TExtFileListBox::TRowTexts TExtFileListBox::RowTexts(int index) const
+{
+    // A directory, or a file that can no longer be looked up, keeps the
+    // columns' edges but shows nothing in them; a file whose time no
+    // date-time holds shows its size only. The time is the file's own to the
+    // second, not the stamp's 2-second step.
+    TRowTexts texts;
+    TFileDetails details;
+    if (!LookUpFile(index, details))
+        return texts;
+    texts.Shown = true;
+    texts.Size = SizeText(details.Size);
+    if (details.Modified) {
+        const TFormatSettings& settings = Settings();
+        texts.Date = DateToStr(*details.Modified, settings);
+        texts.Time = TimeToStr(*details.Modified, settings);
+    }
+    return texts;
+}
+
 void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
 {
     CalcColumnWidths();
@@ -152,36 +172,20 @@ void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
     const int nameLeft = rect.Left + NameOffset(index);
     const int start = nameLeft + FNameWidth + ColumnGap;
 
-    // A directory, or a file that can no longer be looked up, keeps the
-    // columns' edges but shows nothing in them; a file whose time no
-    // date-time holds shows its size only. The time is the file's own to the
-    // second, not the stamp's 2-second step.
-    TFileDetails details;
-    bool shown = false;
-    std::optional<TDateTime> modified;
-    if (LookUpFile(index, details)) {
-        shown = true;
-        modified = details.Modified;
-    }
-
+    const TRowTexts texts = RowTexts(index);
     TCanvas& canvas = Canvas();
-    const TFormatSettings& settings = Settings();
-    std::array<QString, 3> texts;
-    if (shown)
-        texts[0] = SizeText(details.Size);
-    if (modified)
-        texts = {texts[0], DateToStr(*modified, settings), TimeToStr(*modified, settings)};
+    const std::array<const QString*, 3> columnTexts{&texts.Size, &texts.Date, &texts.Time};
     TColumnSpecs columns{{{FShowSize, FSizeOffset, FSizePos, FSizeWidth},
                           {FShowDate, FDateOffset, FDatePos, FDateWidth},
                           {FShowTime, FTimeOffset, FTimePos, FTimeWidth}}};
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].Shown && !texts[i].isEmpty())
-            columns[i].Text = canvas.TextWidth(texts[i]);
+        if (columns[i].Shown && !columnTexts[i]->isEmpty())
+            columns[i].Text = canvas.TextWidth(*columnTexts[i]);
     const TRowColumns row = PlaceColumns(columns, start, nameLeft, rect.Left, rect.Right);
 
     DrawEntry(index, rect, canvas.ElidedText(ItemText(index), row.NameRight - nameLeft));
     const TRightAlignedText rightAligned(canvas.Handle());
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].Shown && shown && (i == 0 || modified))
-            canvas.TextOut(row.Edges[i], rect.Top, texts[i]);
+        if (columns[i].Shown && texts.Shown && (i == 0 || !columnTexts[i]->isEmpty()))
+            canvas.TextOut(row.Edges[i], rect.Top, *columnTexts[i]);
 }

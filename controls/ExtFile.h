@@ -60,6 +60,18 @@ public:
     // The size column's text.
     QString SizeText(std::int64_t size) const;
 
+    // The texts of a row's size, date and time columns, whether the columns
+    // are shown or not. Nothing is shown for a directory entry, nor for a
+    // file that can no longer be looked up; no date and time for a time that
+    // no date-time holds.
+    struct TRowTexts {
+        bool Shown = false;
+        QString Size;
+        QString Date;
+        QString Time;
+    };
+    TRowTexts RowTexts(int index) const;
+
     // The clock that the date and time columns are measured by.
     void SetClock(TClock clock) { FClock = clock; }
     // The date, time and thousands settings the columns follow; the

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -333,6 +334,24 @@ void TForm::SetEnabled(bool enabled)
     if (enabled)
         DropQueuedInput();
     FEnabled = enabled;
+    AnnounceEnabled();
+}
+
+void TForm::AnnounceEnabled()
+{
+    // As Qt's own widgets do on setEnabled: assistive technology reads the
+    // window and every control on it disabled while the window is.
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.disabled = true;
+    auto announce = [&changed](QWidget* widget) {
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    };
+    announce(this);
+    for (QWidget* control : ControlsInCreationOrder(this))
+        announce(control);
 }
 
 void TForm::DropQueuedInput()

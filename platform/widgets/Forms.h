@@ -144,6 +144,9 @@ private:
     void UpdateScrollBars();
     void ScrollTo(int x, int y);
     void DropQueuedInput();
+    // Tells assistive technology that the window and its controls have been
+    // disabled or enabled again.
+    void AnnounceEnabled();
     bool TakesInput() const;
 
     int FLeft = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/paint/FormGeometry.h"
+#include "platform/widgets/ListBoxListener.h"
 #include "platform/widgets/WidgetFont.h"
 
 TCustomListBox::TCustomListBox(QWidget* parent) : QAbstractScrollArea(parent), FCanvas(std::make_unique<TCanvas>())
@@ -41,6 +43,7 @@ void TCustomListBox::SetMultiSelect(bool multiSelect)
     std::fill(FSelection.begin(), FSelection.end(), false);
     FAnchor = FItemIndex;
     viewport()->update();
+    Listener().SelectionChanged();
 }
 
 void TCustomListBox::SetItemIndex(int index)
@@ -52,6 +55,7 @@ void TCustomListBox::SetItemIndex(int index)
     if (index >= 0)
         ScrollIntoView(index);
     viewport()->update();
+    Listener().SelectionChanged();
 }
 
 int TCustomListBox::TopIndex() const
@@ -83,6 +87,7 @@ void TCustomListBox::SetSelected(int index, bool selected)
         FItemIndex = -1;
     }
     viewport()->update();
+    Listener().RowSelectionChanged(index);
 }
 
 int TCustomListBox::SelCount() const
@@ -140,6 +145,7 @@ void TCustomListBox::SetCount(int count)
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    Listener().RowsReplaced();
 }
 
 QString TCustomListBox::RowText(int) const
@@ -287,6 +293,21 @@ void TCustomListBox::SelectRange(int from, int to, bool keepOthers)
         FSelection[size_t(i)] = true;
 }
 
+TListBoxListener& TCustomListBox::Listener()
+{
+    class TNobody : public TListBoxListener {
+        void RowsReplaced() override {}
+        void RowSelectionChanged(int) override {}
+        void SelectionChanged() override {}
+        void FocusGained() override {}
+    };
+    static TNobody nobody;
+    if (!QAccessible::isActive())
+        return nobody;
+    auto* listener = dynamic_cast<TListBoxListener*>(QAccessible::queryAccessibleInterface(this));
+    return listener ? *listener : nobody;
+}
+
 void TCustomListBox::MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byMouse)
 {
     if (FCount == 0)
@@ -310,6 +331,7 @@ void TCustomListBox::MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byM
     }
     ScrollIntoView(index);
     viewport()->update();
+    Listener().SelectionChanged();
     Click();
 }
 
@@ -382,6 +404,7 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
                     FSelection[size_t(current)] = true;
                 FAnchor = current;
                 viewport()->update();
+                Listener().RowSelectionChanged(current);
                 Click();
             }
             return;
@@ -389,6 +412,7 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
             if (FMultiSelect && event->modifiers() == Qt::ControlModifier && FCount > 0) {
                 SelectRange(0, FCount - 1, false);
                 viewport()->update();
+                Listener().SelectionChanged();
                 Click();
                 return;
             }
@@ -412,7 +436,10 @@ void TCustomListBox::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     // The focus rectangle comes or goes.
-    RunInBoundary([&] { viewport()->update(); });
+    RunInBoundary([&] {
+        viewport()->update();
+        Listener().FocusGained();
+    });
 }
 
 void TCustomListBox::focusOutEvent(QFocusEvent* event)

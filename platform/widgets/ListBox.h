@@ -13,6 +13,8 @@
 #include "platform/widgets/ScalingControl.h"
 #include "platform/widgets/WindowHandle.h"
 
+class TListBoxListener;
+
 // What the list hands to the drawing of one row.
 enum TOwnerDrawStateFlag : unsigned {
     odSelected = 0x01,
@@ -86,6 +88,9 @@ public:
     void SetOnClick(std::function<void()> handler) { FOnClick = std::move(handler); }
     void SetOnDblClick(std::function<void()> handler) { FOnDblClick = std::move(handler); }
 
+    // The text of a row, for the default drawing and for assistive technology.
+    virtual QString RowText(int index) const;
+
     // Paints the rows into a painter, as a paint of the widget would.
     void PaintRows(QPainter& painter, const QRect& area);
 
@@ -99,8 +104,6 @@ protected:
     // Draws one row; the default fills it with the brush and draws the
     // entry's text 2 pixels in.
     virtual void DrawRow(int index, const TRect& rect, TOwnerDrawState state);
-    // The text of a row, for the default drawing.
-    virtual QString RowText(int index) const;
     // The tip shown while the pointer rests on a row; none when empty.
     virtual QString RowToolTip(int index) const;
     // The user changed the current entry or the selection.
@@ -126,6 +129,10 @@ private:
     // Moves the focus mark to the index, selecting as the modifiers say.
     void MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byMouse);
     void SelectRange(int from, int to, bool keepOthers);
+    // What assistive technology knows of the list, told of every change of
+    // the rows, the selection and the focus; one that does nothing while no
+    // assistive technology listens.
+    TListBoxListener& Listener();
 
     int FCount = 0;
     int FItemHeight = 16;

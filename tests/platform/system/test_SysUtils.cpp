@@ -15,11 +15,8 @@
 #include <QProcess>
 
 #include "support/BrokenDownTime.h"
+#include "support/QtPrinting.h"
 
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
