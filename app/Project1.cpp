@@ -10,6 +10,7 @@
 #include "app/About.h"
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
+#include "controls/AccessibleControls.h"
 #include "platform/system/FileSizeLimit.h"
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/Application.h"
@@ -32,15 +33,16 @@ QString ProgramFileName(char** argv)
 void InitializePlatform(int& argc, char** argv)
 {
     if (!QCoreApplication::instance()) {
-        // The layouts are in device pixels: painting stays pixel-exact and
-        // the window scales its layout by the measured text height instead.
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        // The layouts are in Qt's device-independent pixels, so the screen's
+        // scale (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS, Xft.dpi, a Wayland
+        // output's scale) reaches them through Qt's device pixel ratio.
         OwnQApplication = std::make_unique<QApplication>(argc, argv);
     }
     QGuiApplication::setDesktopFileName(QStringLiteral("vivivodod"));
     IgnoreFileSizeLimitSignal();
     OwnApplication = std::make_unique<TApplication>(ProgramFileName(argv));
     Application->SetIcon(ProgramIcon());
+    InstallControlsAccessibility();
     // Read once: later changes of the system's settings are not picked up.
     FormatSettings();
 }

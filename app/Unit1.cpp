@@ -9,6 +9,7 @@
 #include "app/ProgramIcon.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
+#include "platform/paint/Pictures.h"
 #include "platform/widgets/Bevel.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
@@ -61,7 +62,7 @@ void TForm1::CreateControls()
     Bevel1->SetStyle(bsLowered);
 
     DirectoryListBox1 = new TDirectoryListBox(this);
-    DirectoryListBox1->setGeometry(16, 56, 193, 273);
+    DirectoryListBox1->SetBounds(16, 56, 193, 273);
     SetTabOrder(DirectoryListBox1, 6);
     DirectoryListBox1->SetItemHeight(16);
 
@@ -74,7 +75,7 @@ void TForm1::CreateControls()
     deletebutton->SetOnClick([this](QObject* Sender) { deletebuttonClick(Sender); });
 
     Filelistbox1 = new TExtFileListBox(this);
-    Filelistbox1->setGeometry(216, 56, 276, 273);
+    Filelistbox1->SetBounds(216, 56, 276, 273);
     SetTabOrder(Filelistbox1, 5);
     Filelistbox1->SetItemHeight(13);
     Filelistbox1->SetMultiSelect(true);
@@ -111,7 +112,7 @@ TBitBtn* TForm1::CreateButton(int left, int top, int width, int height, const ch
     button->SetCaption(QString::fromLatin1(caption));
     SetTabOrder(button, tabOrder);
     // A picture that is not compiled in leaves the button with its caption only.
-    button->SetGlyph(QImage(QStringLiteral(":/pictures/") + QLatin1String(picture)));
+    button->SetGlyph(LoadPicture(QLatin1String(picture)));
     return button;
 }
 
@@ -143,9 +144,9 @@ void TForm1::deletebuttonClick(QObject*)
 
 void TForm1::viewbuttonClick(QObject*)
 {
-    const QString name = Filelistbox1->FileName();
-    if (!name.isEmpty())
-        FShell->OpenFile(name);
+    const QByteArray path = Filelistbox1->FileNameBytes();
+    if (!path.isEmpty())
+        FShell->OpenFile(path);
 }
 
 void TForm1::exitbuttonClick(QObject*)

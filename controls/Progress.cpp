@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "controls/AccessibleControls.h"
 #include "platform/system/Exception.h"
 #include "platform/paint/Frame3D.h"
 #include "platform/paint/WindowsApi.h"
@@ -15,13 +16,6 @@ constexpr int BlockGap = 2;
 constexpr int MinimumHeight = 4;
 
 } // namespace
-
-TBevelColors PickBevelColors(TPanelBevel bevel)
-{
-    if (bevel == bvLowered)
-        return {clBtnShadow, clBtnHighlight};
-    return {clBtnHighlight, clBtnShadow};
-}
 
 void DrawFrameRings(TCanvas& canvas, TRect& rect, TColor top, TColor bottom, int width)
 {
@@ -109,6 +103,7 @@ void TProgress::SetValues(std::int16_t position, std::int16_t min, std::int16_t 
     if (position != FPosition) {
         FPosition = position;
         Invalidate();
+        AnnouncePosition(*this);
     }
 }
 

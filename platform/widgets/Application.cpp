@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/system/Exception.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/Forms.h"
 
 TApplication* Application = nullptr;
@@ -46,6 +47,7 @@ QMessageBox* CreateReportBox(const TErrorReport& report)
 TApplication::TApplication(const QString& programFileName) : FTitle(TitleFromFileName(programFileName))
 {
     Application = this;
+    InstallAccessibility();
     FPreviousHandler = SetBoundaryHandler([this](const std::exception& failure) { HandleException(failure); });
 }
 
@@ -68,6 +70,7 @@ void TApplication::AddForm(TForm* form)
     if (std::find(FForms.begin(), FForms.end(), form) != FForms.end())
         return;
     FForms.push_back(form);
+    form->SetKeeper(this);
     if (!FMainForm)
         FMainForm = form;
 }
@@ -75,6 +78,8 @@ void TApplication::AddForm(TForm* form)
 void TApplication::RemoveForm(TForm* form)
 {
     FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+    if (form->Keeper() == this)
+        form->SetKeeper(nullptr);
     if (FMainForm == form)
         FMainForm = nullptr;
 }

@@ -11,7 +11,10 @@
 #include "platform/paint/Canvas.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Forms.h"
+#include "platform/paint/FormGeometry.h"
 #include "platform/paint/Frame3D.h"
+#include "platform/paint/Pictures.h"
+#include "platform/widgets/WidgetFont.h"
 
 namespace {
 
@@ -76,8 +79,7 @@ void TBitBtn::SetKind(TBitBtnKind kind)
         SetCaption(QStringLiteral("OK"));
     SetDefault(true);
     FModalResult = mrOk;
-    // A null picture until the standard pictures are compiled in.
-    SetGlyph(QImage(QStringLiteral(":/pictures/ok.xpm")));
+    SetGlyph(LoadPicture(QStringLiteral("ok.xpm")));
     SetNumGlyphs(2);
 }
 
@@ -91,10 +93,13 @@ void TBitBtn::SetFont(const TFont& font)
 {
     FFont = font;
     FParentFont = false;
-    setFont(font.ToQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, ToQColor(font.Color));
-    setPalette(colours);
+    ApplyFont(*this, font);
+}
+
+void TBitBtn::ChangeScale(int measured, int stored)
+{
+    if (!FParentFont)
+        SetFont(ScaleFont(FFont, measured, stored));
 }
 
 void TBitBtn::Click()

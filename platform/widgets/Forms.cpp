@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -14,12 +15,14 @@
 #include <QWindow>
 
 #include "platform/widgets/Accelerator.h"
-#include "platform/widgets/Application.h"
-#include "platform/widgets/Buttons.h"
+#include "platform/widgets/PushButton.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/FocusOrder.h"
+#include "platform/widgets/FormKeeper.h"
+#include "platform/widgets/ScalingControl.h"
 #include "platform/paint/FormGeometry.h"
 #include "platform/widgets/Screen.h"
+#include "platform/widgets/WidgetFont.h"
 
 namespace {
 
@@ -76,7 +79,7 @@ public:
 
 bool IsButton(const QWidget* widget)
 {
-    return qobject_cast<const TBitBtn*>(widget) || qobject_cast<const QAbstractButton*>(widget);
+    return dynamic_cast<const TPushButton*>(widget) || qobject_cast<const QAbstractButton*>(widget);
 }
 
 // The character a key stands for, whatever modifier is held with it.
@@ -102,6 +105,17 @@ QMargins FrameMargins(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
     return handle ? handle->frameMargins() : QMargins();
+}
+
+// The desktop's font size in points, 0 when it is not known.
+qreal DesktopPointSize(const QScreen* display)
+{
+    const QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF();
+    if (font.pixelSize() > 0 && display)
+        return font.pixelSize() * 72.0 / display->logicalDotsPerInchY();
+    return 0;
 }
 
 } // namespace
@@ -132,8 +146,8 @@ TForm::TForm()
 TForm::~TForm()
 {
     qApp->removeEventFilter(this);
-    if (Application)
-        Application->RemoveForm(this);
+    if (FKeeper)
+        FKeeper->RemoveForm(this);
 }
 
 int TForm::Left() const
@@ -232,27 +246,25 @@ void TForm::UpdateWindowFlags()
 void TForm::SetFont(const TFont& font)
 {
     FFont = font;
-    setFont(font.ToQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, ToQColor(font.Color));
-    colours.setColor(QPalette::ButtonText, ToQColor(font.Color));
-    setPalette(colours);
+    ApplyFont(*this, font);
 }
 
 void TForm::Loaded()
 {
     ScrollTo(0, 0);
+    // Qt's device-independent pixels carry the screen's scale; the text
+    // height rule covers only what they leave: a logical resolution other
+    // than 96 and a larger desktop font.
     const QScreen* display = screen();
-    const int pixelsPerInch = display ? qRound(display->logicalDotsPerInchY()) : FPixelsPerInch;
+    const int pixelsPerInch =
+        display ? TextPixelsPerInch(display->logicalDotsPerInchY(), DesktopPointSize(display)) : FPixelsPerInch;
     const TScreenScale scale = ScaleForScreen(FFont, FPixelsPerInch, pixelsPerInch);
     SetFont(scale.Font);
     if (scale.Scales()) {
         ScaleControls(scale.Measured, scale.Reference);
-        if (FClientSized)
-            SetClientSize(ScaleValue(width(), scale.Measured, scale.Reference),
-                          ScaleValue(height(), scale.Measured, scale.Reference));
+        ScaleClientSize(scale.Measured, scale.Reference);
     }
-    ApplyTabOrderToQt();
+    ChainFocusInTabOrder(this);
     UpdateScrollBars();
     FLoading = false;
 }
@@ -264,27 +276,24 @@ void TForm::ScaleControls(int measured, int stored)
         const TRect scaled =
             ScaleBounds({now.left(), now.top(), now.left() + now.width(), now.top() + now.height()}, measured, stored);
         control->setGeometry(scaled.Left, scaled.Top, scaled.Width(), scaled.Height());
-        if (control->testAttribute(Qt::WA_SetFont)) {
-            QFont own = control->font();
-            if (own.pixelSize() > 0)
-                own.setPixelSize(std::max(1, ScaleValue(own.pixelSize(), measured, stored)));
-            control->setFont(own);
-        }
+        if (auto* keeper = dynamic_cast<TScalingControl*>(control))
+            keeper->ChangeScale(measured, stored);
     }
 }
 
-void TForm::ApplyTabOrderToQt()
+void TForm::ScaleClientSize(int measured, int stored)
 {
-    // Qt's own focus chain decides where the focus goes when the window is
-    // activated, so it follows the stored tab order too.
-    QWidget* previous = nullptr;
-    for (QWidget* control : ControlsInTabOrder(this)) {
-        if (control->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, control);
-        previous = control;
+    // The client area grows with the controls, so that at its stored size the
+    // window still shows its whole layout.
+    const int width = ScaleValue(this->width(), measured, stored);
+    const int height = ScaleValue(this->height(), measured, stored);
+    if (FClientSized) {
+        SetClientSize(width, height);
+        return;
     }
+    FWidth = width + 2 * LayoutBorder;
+    FHeight = height + 2 * LayoutBorder + LayoutCaption;
+    ApplyGeometry();
 }
 
 void TForm::SetActiveControl(QWidget* control)
@@ -325,6 +334,24 @@ void TForm::SetEnabled(bool enabled)
     if (enabled)
         DropQueuedInput();
     FEnabled = enabled;
+    AnnounceEnabled();
+}
+
+void TForm::AnnounceEnabled()
+{
+    // As Qt's own widgets do on setEnabled: assistive technology reads the
+    // window and every control on it disabled while the window is.
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.disabled = true;
+    auto announce = [&changed](QWidget* widget) {
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    };
+    announce(this);
+    for (QWidget* control : ControlsInCreationOrder(this))
+        announce(control);
 }
 
 void TForm::DropQueuedInput()
@@ -354,10 +381,30 @@ void TForm::Show()
         FLeft = std::max(0, (Screen->Width() - FWidth) / 2);
         FTop = std::max(0, (Screen->Height() - FHeight) / 2);
         move(FLeft, FTop);
+    } else if (!FShownOnce) {
+        KeepStoredPlaceOnScreen();
     }
     show();
     raise();
     activateWindow();
+}
+
+void TForm::KeepStoredPlaceOnScreen()
+{
+    // A place stored for a 96-dpi screen can lie partly off a screen that has
+    // fewer device-independent pixels; the frame counts, once it is known.
+    create();
+    const QMargins frame = FrameMargins(this);
+    const QRect outer(FLeft, FTop, width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom());
+    const QScreen* display = QGuiApplication::screenAt(outer.center());
+    if (!display)
+        display = QGuiApplication::primaryScreen();
+    if (!display)
+        return;
+    const QPoint place = KeepOnScreen(outer, display->availableGeometry());
+    FLeft = place.x();
+    FTop = place.y();
+    move(FLeft, FTop);
 }
 
 void TForm::Close()
@@ -367,8 +414,8 @@ void TForm::Close()
         FOnClose(this, action);
     if (action == caNone)
         return;
-    if (Application && Application->MainForm() == this) {
-        Application->Terminate();
+    if (FKeeper && FKeeper->MainForm() == this) {
+        FKeeper->Terminate();
         return;
     }
     switch (action) {
@@ -387,10 +434,10 @@ void TForm::Close()
     }
 }
 
-TBitBtn* TForm::DefaultButton() const
+TPushButton* TForm::DefaultButton() const
 {
     for (QWidget* control : ControlsInCreationOrder(const_cast<TForm*>(this)))
-        if (auto* button = qobject_cast<TBitBtn*>(control); button && button->Default() && CanTakeFocus(button, false))
+        if (auto* button = dynamic_cast<TPushButton*>(control); button && button->Default() && CanTakeFocus(control, false))
             return button;
     return nullptr;
 }
@@ -505,12 +552,12 @@ bool TForm::HandleKey(QKeyEvent* key)
     case Qt::Key_Enter:
         if (!plain)
             return false;
-        if (auto* button = qobject_cast<TBitBtn*>(focus)) {
+        if (auto* button = dynamic_cast<TPushButton*>(focus)) {
             button->Click();
             return true;
         }
         if (!IsButton(focus))
-            if (TBitBtn* button = DefaultButton()) {
+            if (TPushButton* button = DefaultButton()) {
                 button->Click();
                 return true;
             }
@@ -541,11 +588,11 @@ bool TForm::OfferAccelerator(QChar key)
 void TForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !Application || Application->MainForm() != this)
+    if (event->type() != QEvent::WindowStateChange || !FKeeper || FKeeper->MainForm() != this)
         return;
     const bool wasMinimized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
     if (wasMinimized != isMinimized())
-        RunInBoundary([this] { Application->MainFormMinimized(isMinimized()); });
+        RunInBoundary([this] { FKeeper->MainFormMinimized(isMinimized()); });
 }
 
 void TForm::closeEvent(QCloseEvent* event)

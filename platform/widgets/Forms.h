@@ -12,7 +12,8 @@
 #include "platform/paint/Graphics.h"
 
 class QScrollBar;
-class TBitBtn;
+class TFormKeeper;
+class TPushButton;
 
 // What closing a window does after its close handler has had its say.
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -84,7 +85,8 @@ public:
     void Loaded();
     // True from construction until Loaded().
     bool Loading() const { return FLoading; }
-    // Scales every control's bounds (and any font of its own) by measured / stored.
+    // Scales every control's bounds, and what each keeps of its own (a font,
+    // a row height), by measured / stored.
     void ScaleControls(int measured, int stored);
 
     QWidget* ActiveControl() const { return FActiveControl; }
@@ -105,11 +107,14 @@ public:
     // close posts the quit request.
     void Close();
     void SetOnClose(TCloseEvent handler) { FOnClose = std::move(handler); }
+    // The keeper that owns the form (set when the application takes it), or none.
+    TFormKeeper* Keeper() const { return FKeeper; }
+    void SetKeeper(TFormKeeper* keeper) { FKeeper = keeper; }
 
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult result) { FModalResult = result; }
     // The button that Enter clicks while the focus is on no button.
-    TBitBtn* DefaultButton() const;
+    TPushButton* DefaultButton() const;
 
     // The extent of the controls, in layout pixels.
     QSize ControlExtent() const;
@@ -127,16 +132,21 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    TFormKeeper* FKeeper = nullptr;
     bool HandleKey(QKeyEvent* key);
     bool OfferAccelerator(QChar key);
     void FocusFirstControl();
     void ApplyGeometry();
+    void ScaleClientSize(int measured, int stored);
+    void KeepStoredPlaceOnScreen();
     void RememberGeometry();
     void UpdateWindowFlags();
     void UpdateScrollBars();
     void ScrollTo(int x, int y);
-    void ApplyTabOrderToQt();
     void DropQueuedInput();
+    // Tells assistive technology that the window and its controls have been
+    // disabled or enabled again.
+    void AnnounceEnabled();
     bool TakesInput() const;
 
     int FLeft = 0;

@@ -6,6 +6,8 @@
 #include "platform/widgets/Accelerator.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Forms.h"
+#include "platform/paint/FormGeometry.h"
+#include "platform/widgets/WidgetFont.h"
 
 TLabel::TLabel(QWidget* parent) : QWidget(parent)
 {
@@ -37,11 +39,15 @@ void TLabel::SetWordWrap(bool wordWrap)
 void TLabel::SetFont(const TFont& font)
 {
     FFont = font;
-    setFont(font.ToQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, ToQColor(font.Color));
-    setPalette(colours);
+    FParentFont = false;
+    ApplyFont(*this, font);
     AdjustBounds();
+}
+
+void TLabel::ChangeScale(int measured, int stored)
+{
+    if (!FParentFont)
+        SetFont(ScaleFont(FFont, measured, stored));
 }
 
 int TLabel::TextFlags() const

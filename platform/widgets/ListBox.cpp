@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
+#include "platform/paint/FormGeometry.h"
+#include "platform/widgets/ListBoxListener.h"
+#include "platform/widgets/WidgetFont.h"
 
 TCustomListBox::TCustomListBox(QWidget* parent) : QAbstractScrollArea(parent), FCanvas(std::make_unique<TCanvas>())
 {
@@ -16,7 +21,7 @@ TCustomListBox::TCustomListBox(QWidget* parent) : QAbstractScrollArea(parent), F
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    viewport()->setFont(FFont.ToQFont());
+    ApplyFont(*viewport(), FFont);
 }
 
 TCustomListBox::~TCustomListBox() = default;
@@ -38,6 +43,7 @@ void TCustomListBox::SetMultiSelect(bool multiSelect)
     std::fill(FSelection.begin(), FSelection.end(), false);
     FAnchor = FItemIndex;
     viewport()->update();
+    Listener().SelectionChanged();
 }
 
 void TCustomListBox::SetItemIndex(int index)
@@ -49,6 +55,7 @@ void TCustomListBox::SetItemIndex(int index)
     if (index >= 0)
         ScrollIntoView(index);
     viewport()->update();
+    Listener().SelectionChanged();
 }
 
 int TCustomListBox::TopIndex() const
@@ -80,6 +87,7 @@ void TCustomListBox::SetSelected(int index, bool selected)
         FItemIndex = -1;
     }
     viewport()->update();
+    Listener().RowSelectionChanged(index);
 }
 
 int TCustomListBox::SelCount() const
@@ -98,21 +106,19 @@ void TCustomListBox::SetColor(TColor color)
 void TCustomListBox::SetFont(const TFont& font)
 {
     FFont = font;
-    viewport()->setFont(FFont.ToQFont());
+    ApplyFont(*viewport(), FFont);
     viewport()->update();
+}
+
+void TCustomListBox::ChangeScale(int measured, int stored)
+{
+    SetFont(ScaleFont(FFont, measured, stored));
+    SetItemHeight(ScaleValue(FItemHeight, measured, stored));
 }
 
 TCanvas& TCustomListBox::Canvas()
 {
     return *FCanvas;
-}
-
-void TCustomListBox::HandleNeeded()
-{
-    if (FHandleAllocated)
-        return;
-    FHandleAllocated = true;
-    CreateWnd();
 }
 
 TRect TCustomListBox::ItemRect(int index) const
@@ -139,9 +145,15 @@ void TCustomListBox::SetCount(int count)
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    Listener().RowsReplaced();
 }
 
 QString TCustomListBox::RowText(int) const
+{
+    return QString();
+}
+
+QString TCustomListBox::RowToolTip(int) const
 {
     return QString();
 }
@@ -204,6 +216,25 @@ void TCustomListBox::PaintRows(QPainter& painter, const QRect& area)
     }
 }
 
+bool TCustomListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    RunInBoundary([&] {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int index = ItemAtPos(help->pos());
+        const QString tip = index >= 0 ? RowToolTip(index) : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return;
+        }
+        const TRect row = ItemRect(index);
+        QToolTip::showText(help->globalPos(), tip, viewport(), QRect(row.Left, row.Top, row.Width(), row.Height()));
+    });
+    return true;
+}
+
 void TCustomListBox::paintEvent(QPaintEvent* event)
 {
     RunInPaintBoundary([&] {
@@ -262,6 +293,21 @@ void TCustomListBox::SelectRange(int from, int to, bool keepOthers)
         FSelection[size_t(i)] = true;
 }
 
+TListBoxListener& TCustomListBox::Listener()
+{
+    class TNobody : public TListBoxListener {
+        void RowsReplaced() override {}
+        void RowSelectionChanged(int) override {}
+        void SelectionChanged() override {}
+        void FocusGained() override {}
+    };
+    static TNobody nobody;
+    if (!QAccessible::isActive())
+        return nobody;
+    auto* listener = dynamic_cast<TListBoxListener*>(QAccessible::queryAccessibleInterface(this));
+    return listener ? *listener : nobody;
+}
+
 void TCustomListBox::MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byMouse)
 {
     if (FCount == 0)
@@ -285,6 +331,7 @@ void TCustomListBox::MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byM
     }
     ScrollIntoView(index);
     viewport()->update();
+    Listener().SelectionChanged();
     Click();
 }
 
@@ -357,6 +404,7 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
                     FSelection[size_t(current)] = true;
                 FAnchor = current;
                 viewport()->update();
+                Listener().RowSelectionChanged(current);
                 Click();
             }
             return;
@@ -364,6 +412,7 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
             if (FMultiSelect && event->modifiers() == Qt::ControlModifier && FCount > 0) {
                 SelectRange(0, FCount - 1, false);
                 viewport()->update();
+                Listener().SelectionChanged();
                 Click();
                 return;
             }
@@ -387,7 +436,10 @@ void TCustomListBox::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     // The focus rectangle comes or goes.
-    RunInBoundary([&] { viewport()->update(); });
+    RunInBoundary([&] {
+        viewport()->update();
+        Listener().FocusGained();
+    });
 }
 
 void TCustomListBox::focusOutEvent(QFocusEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
@@ -40,6 +41,12 @@ bool DesktopUser::Start(const QString& program, const QString& workingDirectory)
     environment.insert(QStringLiteral("DISPLAY"), FDisplay);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const auto& [name, value] : FEnvironment) {
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
     FProgram.setProcessEnvironment(environment);
     FProgram.setWorkingDirectory(workingDirectory);
     FProgram.setProgram(program);
@@ -50,6 +57,18 @@ bool DesktopUser::Start(const QString& program, const QString& workingDirectory)
         return false;
     }
     return true;
+}
+
+bool DesktopUser::LoadResources(const QString& resources)
+{
+    QTemporaryDir scratch;
+    QFile file(scratch.filePath(QStringLiteral("resources")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(resources.toUtf8()) < 0 || !file.flush()) {
+        FLastError = QStringLiteral("cannot write the X resources to %1").arg(file.fileName());
+        return false;
+    }
+    file.close();
+    return Tool(QStringLiteral("xrdb"), {QStringLiteral("-nocpp"), QStringLiteral("-load"), file.fileName()});
 }
 
 bool DesktopUser::WaitForWindow(std::chrono::milliseconds timeout)
@@ -83,6 +102,27 @@ bool DesktopUser::WaitForWindow(std::chrono::milliseconds timeout)
                return Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, &focused) &&
                       focused.trimmed() == FWindow;
            });
+}
+
+QRect DesktopUser::WindowGeometry()
+{
+    QString shell;
+    if (!Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), FWindow},
+              &shell))
+        return {};
+    std::map<QString, int> values;
+    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        values[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1).toInt();
+    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+QSize DesktopUser::ScreenSize()
+{
+    QString size;
+    if (!Tool(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}, &size))
+        return {};
+    const QStringList parts = size.simplified().split(QLatin1Char(' '));
+    return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
 }
 
 bool DesktopUser::Click(QPoint point, const QString& modifier)

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,13 @@ public:
     DesktopUser& operator=(const DesktopUser&) = delete;
     ~DesktopUser();
 
+    // A variable for the program's environment, set before Start; an empty
+    // value removes it from the environment this process passes on.
+    void SetEnvironment(const QString& name, const QString& value) { FEnvironment[name] = value; }
+    // Loads X resources ("Xft.dpi: 192") into the server with xrdb, as a
+    // desktop session does before it starts programs.
+    bool LoadResources(const QString& resources);
+
     // Starts the program in the directory, on the display, with Qt's X11
     // platform whatever this process uses.
     bool Start(const QString& program, const QString& workingDirectory);
@@ -30,6 +39,11 @@ public:
     // keyboard focus.
     bool WaitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     const QString& WindowId() const { return FWindow; }
+    // The window's rectangle on the screen, in the server's pixels; null
+    // when it cannot be asked.
+    QRect WindowGeometry();
+    // The size of the screen, in the server's pixels.
+    QSize ScreenSize();
 
     // A left click at a point of the window's client area, with a modifier
     // key ("ctrl", "shift") held down when one is given.
@@ -54,6 +68,7 @@ private:
     QString FDisplay;
     QProcess FProgram;
     QString FWindow;
+    std::map<QString, QString> FEnvironment;
     QString FLastError;
     QByteArray FProgramOutput;
 };
