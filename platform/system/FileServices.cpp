@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdio> // renameat2
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -48,7 +48,7 @@ bool SameFile(const struct stat& a, const struct stat& b)
 // unlikely at the first.
 constexpr int kAsideAttempts = 8;
 
-// A name in the folder that no other program uses: a dot name with random letters.
+// A name in the folder that no other program uses: a dot name with 16 random hexadecimal digits.
 QByteArray PrivateName()
 {
     unsigned char random[8] = {};
@@ -60,18 +60,19 @@ QByteArray PrivateName()
     return ".vivivodod-" + QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
 }
 
-// Renames name to aside, never replacing an entry that holds aside. Returns 0 or an errno.
-int RenameWithoutReplacing(const QByteArray& name, const QByteArray& aside)
+// Renames from to to in the current directory, never replacing an entry
+// that holds to. Returns 0 or an errno.
+int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to)
 {
-    if (renameat2(AT_FDCWD, name.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) == 0)
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
-    // A file system without the flag: the name is random, so a check just before is enough.
+    // A file system without the flag: a look just before leaves a narrow race only.
     struct stat status;
-    if (fstatat(AT_FDCWD, aside.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    if (fstatat(AT_FDCWD, to.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return renameat(AT_FDCWD, name.constData(), AT_FDCWD, aside.constData()) == 0 ? 0 : errno;
+    return renameat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData()) == 0 ? 0 : errno;
 }
 
 // Moves the entry name aside to a fresh private name, which is returned; EInOutError when it cannot be moved.
@@ -130,6 +131,8 @@ bool TPosixFileServices::WriteAttributes(const QByteArray& name, std::uint16_t a
 
 TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
 {
+    // Its number may come back for this file: a delete then must not take it for the closed one.
+    ReleaseClosed();
     if (!IsPassable(name))
         throw EInOutError(kPathNotFound);
     // Refuse what is plainly not a regular file before opening it: opening a

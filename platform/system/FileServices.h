@@ -69,7 +69,7 @@ public:
 //
 // Between the close and the delete, another program may put a new file under
 // the name (an editor's atomic save, a log rotation). So a closed file stays
-// held, its inode pinned, until its delete or the next close, and the delete
+// held, its inode pinned, until its delete or the next open or close, and the delete
 // first moves the entry aside to a private name, where nobody else looks for
 // it, and unlinks it there only if it is the file held.
 class TPosixFileServices : public TFileServices {
@@ -103,7 +103,8 @@ private:
     void ReleaseClosed();
 
     std::unordered_map<int, TOpenFile> FOpen;
-    // The file closed last, until its delete: its handle and a descriptor of its own.
+    // The file closed last, until its delete or the next open or close: its
+    // handle and a descriptor of its own.
     TFileHandle FClosed = -1;
     int FClosedPin = -1;
 };

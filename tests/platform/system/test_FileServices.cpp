@@ -343,11 +343,20 @@ TEST_F(FileServicesTest, DeletesNothingForAHandleThatIsNotTheOneClosedLast)
     const TFileHandle second = FServices.OpenForUpdate("second");
     FServices.Close(second);
 
-    EXPECT_THROW(FServices.Delete(first, "first"), EInOutError) << "closing the second let the first go";
+    EXPECT_THROW(FServices.Delete(first, "first"), EInOutError) << "opening the second let the first go";
     EXPECT_THROW(FServices.Delete(second, QByteArray("second\0x", 8)), EInOutError);
     EXPECT_THROW(FServices.Delete(second, "second"), EInOutError) << "a failed delete lets the file go too";
     EXPECT_TRUE(Exists("first"));
     EXPECT_TRUE(Exists("second"));
+
+    // The number of a closed file comes back for the next one opened.
+    const TFileHandle third = FServices.OpenForUpdate("first");
+    FServices.Close(third);
+    const TFileHandle reused = FServices.OpenForUpdate("second");
+    ASSERT_EQ(reused, third);
+    EXPECT_THROW(FServices.Delete(reused, "first"), EInOutError) << "the file open under the number is not closed";
+    FServices.Close(reused);
+    EXPECT_TRUE(Exists("first"));
 }
 
 } // namespace
