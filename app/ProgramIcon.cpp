@@ -1,14 +1,28 @@
 #include "app/ProgramIcon.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
+namespace {
+
+constexpr int SmallIconSize = 16;
+
+} // namespace
+
 QIcon ProgramIcon()
 {
-    // Both images are 32 x 32; the one of 256 colours serves wherever the
-    // window system shows the icon, the one of 16 colours only in its place.
-    QPixmap picture(QStringLiteral(":/pictures/program-icon-256.xpm"));
+    // The image of 256 colours serves wherever the window system shows the
+    // icon; the one of 16 colours only stands in for it.
+    QImage picture(QStringLiteral(":/pictures/program-icon-256.xpm"));
     if (picture.isNull())
-        picture = QPixmap(QStringLiteral(":/pictures/program-icon-16.xpm"));
-    return picture.isNull() ? QIcon() : QIcon(picture);
+        picture = QImage(QStringLiteral(":/pictures/program-icon-16.xpm"));
+    if (picture.isNull())
+        return QIcon();
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(picture));
+    icon.addPixmap(QPixmap::fromImage(
+        picture.scaled(SmallIconSize, SmallIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    return icon;
 }
