@@ -1,22 +1,62 @@
 #include "app/Project1.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QString>
 
 #include "app/About.h"
+#include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
-#include "platform/widgets/Application.h"
+#include "controls/ExtFile.h"
+#include "platform/system/DirectoryListing.h"
+#include "platform/system/Exception.h"
 #include "platform/system/SysUtils.h"
+#include "platform/widgets/Application.h"
 
 namespace {
 
 std::unique_ptr<QApplication> OwnQApplication;
 std::unique_ptr<TApplication> OwnApplication;
+
+// The arguments handed to Qt, kept for as long as the QApplication lives.
+class TQtArguments {
+public:
+    explicit TQtArguments(QByteArrayList arguments) : FArguments(std::move(arguments))
+    {
+        for (QByteArray& argument : FArguments)
+            FPointers.push_back(argument.data());
+        FCount = int(FArguments.size());
+        FPointers.push_back(nullptr);
+    }
+    int& Count() { return FCount; }
+    char** Values() { return FPointers.data(); }
+
+private:
+    QByteArrayList FArguments;
+    std::vector<char*> FPointers;
+    int FCount = 0;
+};
+
+QByteArrayList ArgumentList(int argc, char** argv)
+{
+    QByteArrayList arguments;
+    for (int i = 0; i < argc && argv && argv[i]; ++i)
+        arguments.append(QByteArray(argv[i]));
+    return arguments;
+}
+
+int Print(const TCommandLine& request)
+{
+    std::fputs(request.Output.toLocal8Bit().constData(), stdout);
+    std::fputs(request.Error.toLocal8Bit().constData(), stderr);
+    return request.ExitCode;
+}
 
 QString ProgramFileName(char** argv)
 {
@@ -50,6 +90,20 @@ void CreateForms()
     Application->CreateForm(AboutBox);
 }
 
+void SelectFiles(const QByteArrayList& names)
+{
+    TExtFileListBox* list = Form1->Filelistbox1;
+    bool first = true;
+    for (int i = 0; i < list->Count(); ++i) {
+        if (!names.contains(list->ItemName(i)))
+            continue;
+        if (first)
+            list->SetItemIndex(i);
+        first = false;
+        list->SetSelected(i, true);
+    }
+}
+
 void FinalizePlatform()
 {
     OwnApplication.reset();
@@ -58,10 +112,27 @@ void FinalizePlatform()
 
 int RunProject1(int argc, char** argv)
 {
-    InitializePlatform(argc, argv);
+    const TCommandLine request = ParseCommandLine(ArgumentList(argc, argv));
+    if (!request.OpensWindow)
+        return Print(request);
+    if (!request.Directory.isEmpty()) {
+        try {
+            ChangeDirectory(request.Directory);
+        } catch (const Exception& failure) {
+            // Gone or closed since the command line was read.
+            TCommandLine refused;
+            refused.ExitCode = UsageExitCode;
+            refused.Error = QStringLiteral("vivivodod: '%1': %2\n")
+                                .arg(QString::fromLocal8Bit(request.Directory), failure.Message());
+            return Print(refused);
+        }
+    }
+    TQtArguments qtArguments(request.QtArguments);
+    InitializePlatform(qtArguments.Count(), qtArguments.Values());
     int exitCode = 0;
     try {
         CreateForms();
+        SelectFiles(request.Selected);
         exitCode = Application->Run();
     } catch (const std::exception& failure) {
         // Without its main window (started in a directory that has gone, say)

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,15 +35,24 @@ DesktopUser::~DesktopUser()
     }
 }
 
-bool DesktopUser::Start(const QString& program, const QString& workingDirectory)
+bool DesktopUser::Start(const QString& program, const QString& workingDirectory, const QStringList& arguments,
+                        TPlatformGiven platform)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), FDisplay);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QStringList options;
+    if (platform == TPlatformGiven::ByEnvironment) {
+        environment.insert(QStringLiteral("DISPLAY"), FDisplay);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    } else {
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        options = QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("-display"), FDisplay};
+    }
     FProgram.setProcessEnvironment(environment);
     FProgram.setWorkingDirectory(workingDirectory);
     FProgram.setProgram(program);
+    FProgram.setArguments(options + arguments);
     FProgram.setProcessChannelMode(QProcess::MergedChannels);
     FProgram.start();
     if (!FProgram.waitForStarted(10000)) {
@@ -85,6 +95,11 @@ bool DesktopUser::WaitForWindow(std::chrono::milliseconds timeout)
            });
 }
 
+QString DesktopUser::CurrentDirectory() const
+{
+    return QFileInfo(QStringLiteral("/proc/%1/cwd").arg(FProgram.processId())).symLinkTarget();
+}
+
 bool DesktopUser::Click(QPoint point, const QString& modifier)
 {
     QStringList arguments{QStringLiteral("mousemove"), QStringLiteral("--window"), FWindow, QString::number(point.x()),
@@ -124,10 +139,15 @@ bool DesktopUser::WaitForExit(int& exitCode, std::chrono::milliseconds timeout)
     return true;
 }
 
-QString DesktopUser::Diagnostics()
+QByteArray DesktopUser::Output()
 {
     FProgramOutput += FProgram.readAll();
-    return FLastError + QStringLiteral("\nthe program's output:\n") + QString::fromLocal8Bit(FProgramOutput);
+    return FProgramOutput;
+}
+
+QString DesktopUser::Diagnostics()
+{
+    return FLastError + QStringLiteral("\nthe program's output:\n") + QString::fromLocal8Bit(Output());
 }
 
 bool DesktopUser::HasEnded()

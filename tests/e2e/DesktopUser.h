@@ -23,13 +23,20 @@ public:
     DesktopUser& operator=(const DesktopUser&) = delete;
     ~DesktopUser();
 
-    // Starts the program in the directory, on the display, with Qt's X11
-    // platform whatever this process uses.
-    bool Start(const QString& program, const QString& workingDirectory);
+    // How the program learns of Qt's X11 platform and the display: from the
+    // environment, or only from Qt's own options on its command line.
+    enum class TPlatformGiven { ByEnvironment, ByOptions };
+
+    // Starts the program with the arguments in the directory, on the display,
+    // with Qt's X11 platform whatever this process uses.
+    bool Start(const QString& program, const QString& workingDirectory, const QStringList& arguments = {},
+               TPlatformGiven platform = TPlatformGiven::ByEnvironment);
     // Waits for the program's top-level window to be mapped and gives it the
     // keyboard focus.
     bool WaitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     const QString& WindowId() const { return FWindow; }
+    // The directory the running program has made its current one.
+    QString CurrentDirectory() const;
 
     // A left click at a point of the window's client area, with a modifier
     // key ("ctrl", "shift") held down when one is given.
@@ -44,6 +51,8 @@ public:
     // when it crashed.
     bool WaitForExit(int& exitCode, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+    // Everything the program has written so far, both channels in one.
+    QByteArray Output();
     // What went wrong last, with everything the program has written so far.
     QString Diagnostics();
 

@@ -14,7 +14,10 @@
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "e2e/DesktopUser.h"
@@ -148,12 +151,16 @@ protected:
         }
     }
 
-    void StartProgram()
+    // Started in the listed folder with no arguments, the program shows its
+    // files with none selected; started elsewhere, it is told where to look.
+    void StartProgram(const QStringList& arguments = {}, const std::string& rows = {},
+                      DesktopUser::TPlatformGiven platform = DesktopUser::TPlatformGiven::ByEnvironment)
     {
-        ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), FBase.filePath(QStringLiteral("listed"))))
+        const QString directory = FBase.filePath(arguments.isEmpty() ? QStringLiteral("listed") : QString());
+        ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), directory, arguments, platform))
             << FUser->Diagnostics().toStdString();
         ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
-        ExpectList(std::string(FFiles.size(), '.'), "started");
+        ExpectList(rows.empty() ? std::string(FFiles.size(), '.') : rows, "started");
     }
 
     // Files of 3 MiB each, all selected with the mouse: their wipe in
@@ -330,6 +337,172 @@ TEST_F(EndToEnd, InputGivenDuringTheWipeIsNotActedOnAfterIt)
     // Input given once the command has ended is taken.
     ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
     ExpectExitCodeZero();
+}
+
+TEST_F(EndToEnd, FilesNamedOnTheCommandLineAreSelectedAndDeleteWipesOnlyThem)
+{
+    // Started outside the folder, with one file named relative to where it
+    // starts and one by its absolute path.
+    MakeFiles({{"a", 10, false}, {"b", 300, true}, {"c", 20, false}, {"d", 101, true}, {"e", 5, false}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram({QStringLiteral("listed/b"), QString::fromLocal8Bit(Listed("d"))}, ".s.s."));
+    for (const char* name : {"b", "d"})
+        EXPECT_TRUE(ReadWhole(Listed(name)) == Content(name, name == std::string("b") ? 300 : 101))
+            << name << " changed before Delete";
+
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+d")}));
+    ExpectWiped();
+}
+
+// One start of the program: its arguments, where it starts, and what it does.
+// "{base}" in an argument stands for the test's folder. A row without a window
+// runs with no display at all, so that any attempt at a window would end the
+// program with Qt's error instead. With the display told by options, only
+// "-platform xcb -display :N" ahead of the arguments name it.
+struct CommandLineCase {
+    const char* name;
+    QStringList arguments;
+    const char* startIn; // below the test's folder
+    int exitCode;
+    const char* output; // a pattern for all of standard output
+    const char* error;  // all of standard error
+    bool window;
+    const char* listed; // below the test's folder: the directory shown and current
+    std::string rows;   // one per file shown: 's' selected, '.' not
+    bool displayByOptions;
+};
+
+TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
+{
+    MakeFiles({{"a", 1, false}, {"b", 2, false}, {"c", 3, false}, {"d", 4, false}});
+    ASSERT_TRUE(QDir(FBase.path()).mkdir(QStringLiteral("other")));
+    WriteWhole(FBase.filePath(QStringLiteral("other/x")).toLocal8Bit(), "x");
+    const char* const help = "^Usage: vivivodod \\[.*See vivivodod\\(1\\)\\.\\n$";
+    const std::vector<CommandLineCase> cases = {
+        {"none: the directory it starts in", {}, "listed", 0, "", "", true, "listed", "....", false},
+        {"a directory", {"listed"}, "", 0, "", "", true, "listed", "....", false},
+        {"a directory by its absolute path, the display told by Qt's own options",
+         {"{base}/listed"},
+         "other",
+         0,
+         "",
+         "",
+         true,
+         "listed",
+         "....",
+         true},
+        {"one file", {"listed/c"}, "", 0, "", "", true, "listed", "..s.", false},
+        {"two files, one by a detour",
+         {"listed/a", "{base}/other/../listed/d"},
+         "",
+         0,
+         "",
+         "",
+         true,
+         "listed",
+         "s..s",
+         false},
+        {"-- before a file", {"--", "b"}, "listed", 0, "", "", true, "listed", ".s..", false},
+        {"--help", {"--help"}, "", 0, help, "", false, "", "", false},
+        {"-h, before a path that does not exist", {"-h", "nothing"}, "", 0, help, "", false, "", "", false},
+        {"--version", {"--version"}, "", 0, "^vivivodod " VIVIVODOD_VERSION "\\n$", "", false, "", "", false},
+        {"an unknown option",
+         {"--frobnicate"},
+         "",
+         2,
+         "",
+         "vivivodod: unknown option '--frobnicate' (see vivivodod --help)\n",
+         false,
+         "",
+         "",
+         false},
+        {"an unknown option after a file",
+         {"listed/a", "-q"},
+         "",
+         2,
+         "",
+         "vivivodod: unknown option '-q' (see vivivodod --help)\n",
+         false,
+         "",
+         "",
+         false},
+        {"a path that does not exist",
+         {"listed/nothing"},
+         "",
+         2,
+         "",
+         "vivivodod: 'listed/nothing': no such file or directory\n",
+         false,
+         "",
+         "",
+         false},
+        {"files in two directories",
+         {"listed/a", "other/x"},
+         "",
+         2,
+         "",
+         "vivivodod: 'other/x': not in the directory of 'listed/a'\n",
+         false,
+         "",
+         "",
+         false},
+        {"-- makes --help a path",
+         {"--", "--help"},
+         "",
+         2,
+         "",
+         "vivivodod: '--help': no such file or directory\n",
+         false,
+         "",
+         "",
+         false},
+    };
+    const auto expand = [&](const QStringList& arguments) {
+        QStringList expanded;
+        for (QString argument : arguments)
+            expanded << argument.replace(QStringLiteral("{base}"), FBase.path());
+        return expanded;
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const CommandLineCase& row = cases[i];
+        SCOPED_TRACE(row.name);
+        const QString startIn = FBase.filePath(QString::fromLatin1(row.startIn));
+        if (row.window) {
+            FUser = std::make_unique<DesktopUser>(FServer.Display());
+            const auto platform = row.displayByOptions ? DesktopUser::TPlatformGiven::ByOptions
+                                                       : DesktopUser::TPlatformGiven::ByEnvironment;
+            ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), startIn, expand(row.arguments), platform))
+                << FUser->Diagnostics().toStdString();
+            ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
+            EXPECT_EQ(FUser->CurrentDirectory().toStdString(),
+                      QDir(FBase.filePath(QString::fromLatin1(row.listed))).canonicalPath().toStdString());
+            ExpectList(row.rows, "command-line-" + std::to_string(i));
+            ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+            ExpectExitCodeZero();
+            EXPECT_FALSE(FUser->Output().contains("vivivodod")) << FUser->Output().toStdString();
+        } else {
+            QProcess program;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            program.setProcessEnvironment(environment);
+            program.setWorkingDirectory(startIn);
+            program.start(QStringLiteral(VIVIVODOD_PROGRAM), expand(row.arguments));
+            ASSERT_TRUE(program.waitForFinished(20000)) << program.errorString().toStdString();
+            const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+            const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << error.toStdString();
+            EXPECT_EQ(program.exitCode(), row.exitCode) << error.toStdString();
+            EXPECT_TRUE(
+                QRegularExpression(QString::fromLatin1(row.output), QRegularExpression::DotMatchesEverythingOption)
+                    .match(output)
+                    .hasMatch())
+                << output.toStdString();
+            EXPECT_EQ(error.toStdString(), row.error);
+        }
+    }
+    for (const TFile& file : FFiles)
+        EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name << " changed";
 }
 
 TEST_F(EndToEnd, AltXEndsTheProgramWithCodeZeroAndLeavesEveryFile)
