@@ -80,9 +80,6 @@ QString Unusable(const QByteArray& path, const TPathFacts& facts)
     case TPathKind::Other:
         return QStringLiteral("%1: not a regular file or a directory").arg(Quoted(path));
     case TPathKind::RegularFile:
-        if (facts.Name.startsWith('.'))
-            return QStringLiteral("%1: hidden files are not listed").arg(Quoted(path));
-        return QString();
     case TPathKind::Directory:
         return QString();
     }
@@ -109,8 +106,10 @@ TCommandLine OpenOn(const QByteArrayList& paths, const std::function<TPathFacts(
             first = path;
             result.Directory = facts.Folder;
         }
-        if (!directory)
+        if (!directory) {
             result.Selected.append(facts.Name);
+            result.ShowHidden = result.ShowHidden || facts.Name.startsWith('.');
+        }
     }
     return result;
 }

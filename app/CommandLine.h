@@ -22,6 +22,8 @@ struct TCommandLine {
     QByteArray Directory;
     // Bare names of the files in it to select.
     QByteArrayList Selected;
+    // A name to select begins with ".": the lists show such names.
+    bool ShowHidden = false;
     // The program's name and the options meant for Qt, in their order.
     QByteArrayList QtArguments;
 };

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include <QScopeGuard>
+
 #include "app/WindowOperations.h"
 #include "platform/system/FileServices.h"
 
@@ -48,6 +50,8 @@ void TDeleteCommand::gettotal()
 
 void TDeleteCommand::deletebuttonClick()
 {
+    FRunning = true;
+    const auto ended = qScopeGuard([this] { FRunning = false; });
     try {
         gettotal();
         FWindow.SetScreenCursorBusy(true);

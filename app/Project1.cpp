@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QString>
 
 #include "app/About.h"
@@ -92,16 +93,12 @@ void CreateForms()
 
 void SelectFiles(const QByteArrayList& names)
 {
-    TExtFileListBox* list = Form1->Filelistbox1;
-    bool first = true;
-    for (int i = 0; i < list->Count(); ++i) {
-        if (!names.contains(list->ItemName(i)))
-            continue;
-        if (first)
-            list->SetItemIndex(i);
-        first = false;
-        list->SetSelected(i, true);
-    }
+    if (names.isEmpty())
+        return;
+    TNamedSelection selection;
+    selection.Names = QSet<QByteArray>(names.begin(), names.end());
+    selection.Current = names.first();
+    Form1->Filelistbox1->SelectByName(selection);
 }
 
 void FinalizePlatform()
@@ -132,6 +129,7 @@ int RunProject1(int argc, char** argv)
     int exitCode = 0;
     try {
         CreateForms();
+        Form1->SetShowHidden(request.ShowHidden);
         SelectFiles(request.Selected);
         exitCode = Application->Run();
     } catch (const std::exception& failure) {

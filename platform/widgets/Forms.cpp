@@ -485,6 +485,12 @@ bool TForm::HandleKey(QKeyEvent* key)
 {
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     QWidget* focus = focusWidget();
+    if (FOnKeyDown) {
+        int code = key->key();
+        FOnKeyDown(focus ? static_cast<QObject*>(focus) : this, code, modifiers);
+        if (code == 0)
+            return true;
+    }
     const bool plain = modifiers == Qt::NoModifier;
     switch (key->key()) {
     case Qt::Key_Tab:

@@ -27,6 +27,11 @@ using TBorderIcons = unsigned;
 
 enum TPosition { poDesigned, poScreenCenter };
 
+// Told of a key pressed anywhere in the window, before the window and its
+// controls act on it: Sender is the control with the focus (or the window),
+// Key the Qt key code. Setting Key to 0 consumes the key.
+using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
+
 // A top-level window built from a layout in code: the constructor of a derived
 // form creates its controls with the form (or a panel) as parent, applies the
 // stored values in order and ends with Loaded().
@@ -105,6 +110,7 @@ public:
     // close posts the quit request.
     void Close();
     void SetOnClose(TCloseEvent handler) { FOnClose = std::move(handler); }
+    void SetOnKeyDown(TKeyEvent handler) { FOnKeyDown = std::move(handler); }
 
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult result) { FModalResult = result; }
@@ -160,6 +166,7 @@ private:
     bool FDroppingQueuedInput = false; // enabled, input queued before still to come
     unsigned FEnablings = 0;
     TCloseEvent FOnClose;
+    TKeyEvent FOnKeyDown;
     TModalResult FModalResult = mrNone;
     QScrollBar* FHorzScrollBar;
     QScrollBar* FVertScrollBar;

@@ -56,6 +56,7 @@ struct Row {
     QByteArray directory;
     QByteArrayList selected;
     QByteArrayList qtArguments; // after the program's name
+    bool showHidden = false;
 };
 
 std::string Expected(const std::string& output)
@@ -121,15 +122,16 @@ TEST(CommandLine, EachArgumentListAsks)
          "",
          {},
          {}},
-        {"a hidden file",
+        {"a hidden file, shown with the other dot names",
          {".profile"},
-         2,
-         false,
+         0,
+         true,
          "",
-         "vivivodod: '.profile': hidden files are not listed\n",
          "",
+         "/home/u",
+         {".profile"},
          {},
-         {}},
+         true},
         {"a directory", {"/tmp"}, 0, true, "", "", "/tmp", {}, {}},
         {"a linked directory is listed where it leads", {"docs"}, 0, true, "", "", "/data/docs", {}, {}},
         {"one file", {"a.txt"}, 0, true, "", "", "/home/u", {"a.txt"}, {}},
@@ -254,6 +256,7 @@ TEST(CommandLine, EachArgumentListAsks)
         EXPECT_EQ(result.Error.toStdString(), row.error);
         EXPECT_EQ(result.Directory.toStdString(), row.directory.toStdString());
         EXPECT_EQ(result.Selected, row.selected);
+        EXPECT_EQ(result.ShowHidden, row.showHidden);
         if (row.window) {
             QByteArrayList qt{"/usr/bin/vivivodod"};
             qt.append(row.qtArguments);

@@ -376,6 +376,7 @@ TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
     MakeFiles({{"a", 1, false}, {"b", 2, false}, {"c", 3, false}, {"d", 4, false}});
     ASSERT_TRUE(QDir(FBase.path()).mkdir(QStringLiteral("other")));
     WriteWhole(FBase.filePath(QStringLiteral("other/x")).toLocal8Bit(), "x");
+    WriteWhole(Listed(".dot"), "dot"); // listed only when dot names are shown
     const char* const help = "^Usage: vivivodod \\[.*See vivivodod\\(1\\)\\.\\n$";
     const std::vector<CommandLineCase> cases = {
         {"none: the directory it starts in", {}, "listed", 0, "", "", true, "listed", "....", false},
@@ -400,6 +401,16 @@ TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
          true,
          "listed",
          "s..s",
+         false},
+        {"a dot file: the dot names shown, the file selected",
+         {"listed/.dot"},
+         "",
+         0,
+         "",
+         "",
+         true,
+         "listed",
+         "s....",
          false},
         {"-- before a file", {"--", "b"}, "listed", 0, "", "", true, "listed", ".s..", false},
         {"--help", {"--help"}, "", 0, help, "", false, "", "", false},
