@@ -69,16 +69,22 @@ TCommandLine Printed(const QString& text)
     return result;
 }
 
+// The message about a path: the path quoted, then what is wrong with it.
+QString PathMessage(const QByteArray& path, const QString& reason)
+{
+    return QStringLiteral("%1: %2").arg(Quoted(path), reason);
+}
+
 // Why the path cannot be one that the window opens on; empty when it can.
 QString Unusable(const QByteArray& path, const TPathFacts& facts)
 {
     switch (facts.Kind) {
     case TPathKind::Missing:
-        return QStringLiteral("%1: no such file or directory").arg(Quoted(path));
+        return PathMessage(path, QStringLiteral("no such file or directory"));
     case TPathKind::Unreachable:
-        return QStringLiteral("%1: %2").arg(Quoted(path), facts.Reason);
+        return PathMessage(path, facts.Reason);
     case TPathKind::Other:
-        return QStringLiteral("%1: not a regular file or a directory").arg(Quoted(path));
+        return PathMessage(path, QStringLiteral("not a regular file or a directory"));
     case TPathKind::RegularFile:
     case TPathKind::Directory:
         return QString();
@@ -99,9 +105,9 @@ TCommandLine OpenOn(const QByteArrayList& paths, const std::function<TPathFacts(
         const bool directory = facts.Kind == TPathKind::Directory;
         // After a directory nothing more; after a file only files.
         if (!first.isEmpty() && (directory || result.Selected.isEmpty()))
-            return Failure(QStringLiteral("%1: give one directory, or files of one directory").arg(Quoted(path)));
+            return Failure(PathMessage(path, QStringLiteral("give one directory, or files of one directory")));
         if (!first.isEmpty() && facts.Folder != result.Directory)
-            return Failure(QStringLiteral("%1: not in the directory of %2").arg(Quoted(path), Quoted(first)));
+            return Failure(PathMessage(path, QStringLiteral("not in the directory of %1").arg(Quoted(first))));
         if (first.isEmpty()) {
             first = path;
             result.Directory = facts.Folder;
@@ -115,6 +121,11 @@ TCommandLine OpenOn(const QByteArrayList& paths, const std::function<TPathFacts(
 }
 
 } // namespace
+
+TCommandLine RefusedPath(const QByteArray& path, const QString& reason)
+{
+    return Failure(PathMessage(path, reason));
+}
 
 QString HelpText()
 {

@@ -38,6 +38,10 @@ constexpr int UsageExitCode = 2;
 TCommandLine ParseCommandLine(const QByteArrayList& arguments,
                               const std::function<TPathFacts(const QByteArray&)>& probe = ProbePath);
 
+// No window, exit code 2 and one line naming the path and why: for a path that
+// fails after the command line was read.
+TCommandLine RefusedPath(const QByteArray& path, const QString& reason);
+
 // The text of --help and of --version.
 QString HelpText();
 QString VersionText();

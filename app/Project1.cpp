@@ -117,11 +117,7 @@ int RunProject1(int argc, char** argv)
             ChangeDirectory(request.Directory);
         } catch (const Exception& failure) {
             // Gone or closed since the command line was read.
-            TCommandLine refused;
-            refused.ExitCode = UsageExitCode;
-            refused.Error = QStringLiteral("vivivodod: '%1': %2\n")
-                                .arg(QString::fromLocal8Bit(request.Directory), failure.Message());
-            return Print(refused);
+            return Print(RefusedPath(request.Directory, failure.Message()));
         }
     }
     TQtArguments qtArguments(request.QtArguments);
@@ -129,7 +125,8 @@ int RunProject1(int argc, char** argv)
     int exitCode = 0;
     try {
         CreateForms();
-        Form1->SetShowHidden(request.ShowHidden);
+        if (request.ShowHidden)
+            Form1->SetShowHidden(true);
         SelectFiles(request.Selected);
         exitCode = Application->Run();
     } catch (const std::exception& failure) {
