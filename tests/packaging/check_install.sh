@@ -30,6 +30,16 @@ done
 metainfo="$root/share/metainfo/org.vivivodod.Vivivodod.metainfo.xml"
 [ -f "$metainfo" ] || fail "no AppStream metainfo"
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1 || { cat "$work/appstream.txt"; fail "metainfo rejected"; }
+# As a build that publishes the screenshot writes it.
+source="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+shot="$work/with-screenshot.metainfo.xml"
+cmake -DTEMPLATE="$source/packaging/org.vivivodod.Vivivodod.metainfo.xml.in" -DOUTPUT="$shot" -DVERSION=1.0.0 \
+      -DSCREENSHOT_URL=https://example.org/vivivodod/screenshot.png -P "$source/packaging/write_metainfo.cmake"
+grep -q '<image>https://example.org/vivivodod/screenshot.png</image>' "$shot" || fail "no screenshot in the metainfo"
+appstreamcli validate --no-net "$shot" >"$work/appstream.txt" 2>&1 || {
+    cat "$work/appstream.txt"
+    fail "metainfo with a screenshot rejected"
+}
 
 manpage="$root/share/man/man1/vivivodod.1.gz"
 [ -f "$manpage" ] || fail "no manual page"
