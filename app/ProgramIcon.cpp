@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include "platform/paint/Pictures.h"
+
 namespace {
 
 constexpr int SmallIconSize = 16;
@@ -12,11 +14,12 @@ constexpr int SmallIconSize = 16;
 
 QIcon ProgramIcon()
 {
-    // The image of 256 colours serves wherever the window system shows the
-    // icon; the one of 16 colours only stands in for it.
-    QImage picture(QStringLiteral(":/pictures/program-icon-256.xpm"));
+    // Both images are 32 x 32; the one of 256 colours serves wherever the
+    // window system shows the icon, the one of 16 colours only in its place.
+    // The window gets it in its own size and averaged down to 16 pixels.
+    QImage picture = LoadPicture(QStringLiteral("program-icon-256.xpm"));
     if (picture.isNull())
-        picture = QImage(QStringLiteral(":/pictures/program-icon-16.xpm"));
+        picture = LoadPicture(QStringLiteral("program-icon-16.xpm"));
     if (picture.isNull())
         return QIcon();
     picture = picture.convertToFormat(QImage::Format_ARGB32);

@@ -68,6 +68,7 @@ void TApplication::AddForm(TForm* form)
     if (std::find(FForms.begin(), FForms.end(), form) != FForms.end())
         return;
     FForms.push_back(form);
+    form->SetKeeper(this);
     if (!FMainForm)
         FMainForm = form;
 }
@@ -75,6 +76,8 @@ void TApplication::AddForm(TForm* form)
 void TApplication::RemoveForm(TForm* form)
 {
     FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+    if (form->Keeper() == this)
+        form->SetKeeper(nullptr);
     if (FMainForm == form)
         FMainForm = nullptr;
 }

@@ -13,10 +13,6 @@
 #include "platform/system/ListedDirectory.h"
 #include "platform/widgets/ListBox.h"
 
-// A picture compiled into the program under its resource name ("EXECUTABLE"
-// is :/pictures/executable.xpm); null when it is not there.
-QPixmap LoadResourcePicture(const char* name);
-
 // Which entries of a file list are selected, by their names, so that the
 // selection can outlast a re-read: the names selected, the current entry's
 // name (empty for none) and the first row shown (-1: wherever the current
