@@ -28,7 +28,7 @@ using TBorderIcons = unsigned;
 
 enum TPosition { poDesigned, poScreenCenter };
 
-// Told of a key pressed anywhere in the window, before the window and its
+// Told once of every key pressed in the window, before the window and its
 // controls act on it: Sender is the control with the focus (or the window),
 // Key the Qt key code. Setting Key to 0 consumes the key.
 using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
@@ -138,7 +138,9 @@ protected:
 
 private:
     TFormKeeper* FKeeper = nullptr;
-    bool HandleKey(QKeyEvent* key);
+    // arriving: the key has reached the control with the focus, and has not
+    // yet been passed on to that control's parents.
+    bool HandleKey(QKeyEvent* key, bool arriving);
     bool OfferAccelerator(QChar key);
     void FocusFirstControl();
     void ApplyGeometry();

@@ -711,7 +711,7 @@ TEST_F(MainWindow, DeleteWipesAShownDotFileLikeAnyOther)
     WriteWhole(".secret", "dot file contents");
     ASSERT_EQ(link(".secret", "sub/.secret-seen"), 0);
     ShowActive();
-    SendKey(form, Qt::Key_H, Qt::ControlModifier);
+    Press(Qt::Key_H, Qt::ControlModifier);
     ASSERT_EQ(FileListState(), ".secret a.txt b.txt c.txt");
     Select({".secret"});
     SendClick(form->deletebutton);
