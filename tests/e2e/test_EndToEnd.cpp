@@ -516,6 +516,27 @@ TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
         EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name << " changed";
 }
 
+TEST_F(EndToEnd, CtrlHShowsDotFilesAndTheListFollowsTheDisk)
+{
+    MakeFiles({{"a", 10, false}, {"b", 20, false}});
+    WriteWhole(Listed(".dot"), "dot");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(FUser->Click(RowPoint(1)));
+    ExpectList(".s", "selected");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("ctrl+h")}));
+    ExpectList("..s", "dot-files-shown");
+    // Made on disk while the window is idle: it shows by itself, b still selected.
+    WriteWhole(Listed("c"), "new");
+    ExpectList("..s.", "followed");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("ctrl+h")}));
+    ExpectList(".s.", "dot-files-hidden");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("F5")}));
+    ExpectList(".s.", "reread");
+
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+}
+
 TEST_F(EndToEnd, AltXEndsTheProgramWithCodeZeroAndLeavesEveryFile)
 {
     MakeFiles({{"kept", 300, false}, {"selected but kept", 20, false}});
