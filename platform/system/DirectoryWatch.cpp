@@ -1,5 +1,7 @@
 #include "platform/system/DirectoryWatch.h"
 
+#include <algorithm>
+
 #include <QFile>
 
 #include "platform/system/ExceptionBoundary.h"
@@ -44,7 +46,13 @@ void TDirectoryWatch::Tick()
     }
     if (FMayTell && !FMayTell())
         return;
+    if (FSinceTold.isValid() && FSinceTold.elapsed() < FQuietMilliseconds)
+        return;
     FPending = false;
     FTimer.stop();
+    QElapsedTimer handling;
+    handling.start();
     RunInBoundary([this] { FChanged(); });
+    FQuietMilliseconds = std::min<qint64>(handling.elapsed() * kQuietPerHandlerTime, kLongestQuietMilliseconds);
+    FSinceTold.start();
 }

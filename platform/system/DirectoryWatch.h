@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
@@ -12,7 +13,10 @@
 // back for as long as the owner says the moment is wrong (while a command
 // works on the directory, say): the watch asks again at every tick of a
 // repeating timer until it may tell, so that a tick lost meanwhile loses
-// nothing. The handler runs inside the exception boundary.
+// nothing. After a slow handler (a re-read of a huge directory) the watch
+// keeps quiet for a few times as long, so that a directory that changes all
+// the time cannot keep the loop busy; never for so long that a change waits
+// a second. The handler runs inside the exception boundary.
 class TDirectoryWatch : public QObject {
 public:
     using TChanged = std::function<void()>;
@@ -20,6 +24,9 @@ public:
 
     // How long a change waits before it is told, and between two askings.
     static constexpr int kTickMilliseconds = 150;
+    // The quiet after a handler, as a multiple of the time it took, and at most.
+    static constexpr int kQuietPerHandlerTime = 4;
+    static constexpr int kLongestQuietMilliseconds = 800;
 
     TDirectoryWatch(TChanged changed, TMayTell mayTell);
 
@@ -41,4 +48,7 @@ private:
     QFileSystemWatcher FWatcher;
     QTimer FTimer;
     bool FPending = false;
+    // Since the last handler ended, and how long the watch keeps quiet after it.
+    QElapsedTimer FSinceTold;
+    qint64 FQuietMilliseconds = 0;
 };

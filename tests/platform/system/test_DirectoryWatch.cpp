@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include "support/ScratchDirectory.h"
 
@@ -106,6 +108,39 @@ TEST_F(DirectoryWatchTest, ADirectoryRemovedAndMadeAgainIsWatchedAfreshWhenSetAg
     WriteWhole("watched/a", "x");
     RunTicks(3);
     EXPECT_EQ(FTold, toldForTheRemoval + 1);
+}
+
+TEST(DirectoryWatch, ASlowHandlerKeepsTheWatchQuietLongerInADirectoryThatKeepsChanging)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    constexpr int kHandlerMilliseconds = 100;
+    int told = 0;
+    TDirectoryWatch watch(
+        [&] {
+            ++told;
+            QThread::msleep(kHandlerMilliseconds);
+        },
+        nullptr);
+    watch.SetDirectory(QFile::encodeName(folder.path()));
+    // A new file every 20 ms for 3 s. Told as soon as a tick allows, the
+    // handler would run about 12 times (every 150 + 100 ms); kept quiet for
+    // four times 100 ms after each, about 6 times (every 450 + 100 ms).
+    QElapsedTimer churned;
+    churned.start();
+    for (int i = 0; churned.elapsed() < 3000; ++i) {
+        WriteWhole(QFile::encodeName(folder.filePath(QString::number(i))), "x");
+        QElapsedTimer step;
+        step.start();
+        while (step.elapsed() < 20)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_LE(told, 8);
+    EXPECT_GE(told, 3);
+    // The last change is still told, within the quiet.
+    RunTicks(2 + TDirectoryWatch::kLongestQuietMilliseconds / TDirectoryWatch::kTickMilliseconds);
+    EXPECT_FALSE(watch.Pending());
+    RecordProperty("handler_runs_in_3000_ms", told);
 }
 
 } // namespace
