@@ -14,6 +14,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
+#include "controls/AccessibleControls.h"
 #include "controls/ExtFile.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
@@ -72,14 +73,15 @@ QString ProgramFileName(char** argv)
 void InitializePlatform(int& argc, char** argv)
 {
     if (!QCoreApplication::instance()) {
-        // The layouts are in device pixels: painting stays pixel-exact and
-        // the window scales its layout by the measured text height instead.
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        // The layouts are in Qt's device-independent pixels, so the screen's
+        // scale (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS, Xft.dpi, a Wayland
+        // output's scale) reaches them through Qt's device pixel ratio.
         OwnQApplication = std::make_unique<QApplication>(argc, argv);
     }
     QGuiApplication::setDesktopFileName(QStringLiteral("vivivodod"));
     OwnApplication = std::make_unique<TApplication>(ProgramFileName(argv));
     Application->SetIcon(ProgramIcon());
+    InstallControlsAccessibility();
     // Read once: later changes of the system's settings are not picked up.
     FormatSettings();
 }

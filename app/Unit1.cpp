@@ -184,9 +184,9 @@ void TForm1::deletebuttonClick(QObject*)
 
 void TForm1::viewbuttonClick(QObject*)
 {
-    const QString name = Filelistbox1->FileName();
-    if (!name.isEmpty())
-        FShell->OpenFile(name);
+    const QByteArray path = Filelistbox1->FileNameBytes();
+    if (!path.isEmpty())
+        FShell->OpenFile(path);
 }
 
 void TForm1::exitbuttonClick(QObject*)

@@ -14,16 +14,23 @@
 
 namespace {
 
-// Mount points escape space, tab, newline and backslash as \ooo.
+bool IsOctalDigit(QChar c, char highest = '7')
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char(highest);
+}
+
+// Mount points escape space, tab, newline and backslash as \ooo: a backslash
+// and exactly three octal digits of one byte's value. Anything else after a
+// backslash, a sign or a blank among them, is no escape and stays as it is.
 QString Unescape(const QString& field)
 {
     QString out;
     out.reserve(field.size());
     for (int i = 0; i < field.size(); ++i) {
-        bool octal = false;
-        const int code = field[i] == QLatin1Char('\\') ? field.mid(i + 1, 3).toInt(&octal, 8) : 0;
-        if (octal && field.mid(i + 1, 3).size() == 3) {
-            out += QChar(code);
+        if (field[i] == QLatin1Char('\\') && i + 3 < field.size() && IsOctalDigit(field[i + 1], '3') &&
+            IsOctalDigit(field[i + 2]) && IsOctalDigit(field[i + 3])) {
+            out += QChar((field[i + 1].unicode() - '0') << 6 | (field[i + 2].unicode() - '0') << 3 |
+                         (field[i + 3].unicode() - '0'));
             i += 3;
         } else {
             out += field[i];

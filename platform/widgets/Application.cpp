@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/system/Exception.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/Forms.h"
 
 TApplication* Application = nullptr;
@@ -46,6 +47,7 @@ QMessageBox* CreateReportBox(const TErrorReport& report)
 TApplication::TApplication(const QString& programFileName) : FTitle(TitleFromFileName(programFileName))
 {
     Application = this;
+    InstallAccessibility();
     FPreviousHandler = SetBoundaryHandler([this](const std::exception& failure) { HandleException(failure); });
 }
 

@@ -73,8 +73,9 @@ public:
     // By path before the window exists; EInOutError when the system refuses.
     void MakeListedDirectoryCurrent() const;
 
-    // The entry's text as shown ("[name]" for a directory), its name byte for
-    // byte as on disk, and its kind. EListError outside the list.
+    // The entry's text as shown ("[name]" for a directory; the name made
+    // visible by VisibleName, so that no two entries read alike), its name
+    // byte for byte as on disk, and its kind. EListError outside the list.
     QString ItemText(int index) const;
     const QByteArray& ItemName(int index) const;
     bool IsDirectoryEntry(int index) const;
@@ -86,9 +87,19 @@ public:
 protected:
     void CreateWnd() override;
     void DrawRow(int index, const TRect& rect, TOwnerDrawState state) override;
+    // The row drawing with another text for the entry: the background, the
+    // picture when ShowGlyphs is on, then the text NameOffset pixels in.
+    void DrawEntry(int index, const TRect& rect, const QString& text);
+    // Where the entry's text begins from the row's left edge: 2, or right of
+    // its picture when ShowGlyphs is on.
+    int NameOffset(int index) const;
     QString RowText(int index) const override;
+    // The entry's whole text, for a row too narrow to show all of it.
+    QString RowToolTip(int index) const override;
     void Click() override;
     virtual void Change();
+    // The entries were listed afresh, just before OnChange.
+    virtual void Listed() {}
     // Puts other pictures in place of the three loaded at construction.
     void SetPictures(QPixmap executable, QPixmap closedFolder, QPixmap unknownFile);
 

@@ -90,7 +90,8 @@ public:
     void Loaded();
     // True from construction until Loaded().
     bool Loading() const { return FLoading; }
-    // Scales every control's bounds (and any font of its own) by measured / stored.
+    // Scales every control's bounds, and what each keeps of its own (a font,
+    // a row height), by measured / stored.
     void ScaleControls(int measured, int stored);
 
     QWidget* ActiveControl() const { return FActiveControl; }
@@ -144,11 +145,16 @@ private:
     bool OfferAccelerator(QChar key);
     void FocusFirstControl();
     void ApplyGeometry();
+    void ScaleClientSize(int measured, int stored);
+    void KeepStoredPlaceOnScreen();
     void RememberGeometry();
     void UpdateWindowFlags();
     void UpdateScrollBars();
     void ScrollTo(int x, int y);
     void DropQueuedInput();
+    // Tells assistive technology that the window and its controls have been
+    // disabled or enabled again.
+    void AnnounceEnabled();
     bool TakesInput() const;
 
     int FLeft = 0;

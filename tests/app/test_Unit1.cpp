@@ -54,11 +54,11 @@ void ProcessEvents()
 
 class RecordingShell : public TShell {
 public:
-    explicit RecordingShell(std::vector<QString>& opened) : FOpened(opened) {}
-    void OpenFile(const QString& fileName) override { FOpened.push_back(fileName); }
+    explicit RecordingShell(std::vector<QByteArray>& opened) : FOpened(opened) {}
+    void OpenFile(const QByteArray& path) override { FOpened.push_back(path); }
 
 private:
-    std::vector<QString>& FOpened;
+    std::vector<QByteArray>& FOpened;
 };
 
 // The real file services, noting at each open and delete the state the
@@ -202,7 +202,7 @@ protected:
     PaintCounter paintCounter{files.GaugePaints};
     TApplication application{"/usr/bin/vivivodod"};
     std::vector<TErrorReport> reports;
-    std::vector<QString> opened;
+    std::vector<QByteArray> opened;
     TForm1* form = nullptr;
 };
 
@@ -373,14 +373,29 @@ TEST_F(MainWindow, ViewHandsTheCurrentSelectedEntryToTheShell)
     // After All, only the current entry is opened.
     SendClick(form->selectallbutton);
     SendClick(form->viewbutton);
-    EXPECT_EQ(opened,
-              (std::vector<QString>{QFile::decodeName(directory) + "/b.txt", QFile::decodeName(directory) + "/b.txt"}));
+    EXPECT_EQ(opened, (std::vector<QByteArray>{directory + "/b.txt", directory + "/b.txt"}));
 
     opened.clear();
     form->DirectoryListBox1->SetDirectory(QByteArray("sub"));
     ClickEntry("inner.txt");
     SendKey(form, Qt::Key_V, Qt::AltModifier);
-    EXPECT_EQ(opened, (std::vector<QString>{QFile::decodeName(directory) + "/sub/inner.txt"}));
+    EXPECT_EQ(opened, (std::vector<QByteArray>{directory + "/sub/inner.txt"}));
+}
+
+TEST_F(MainWindow, ViewHandsOnTheNameByteForByte)
+{
+    // Latin-1 names, not valid UTF-8: each must reach the opener as it is on disk.
+    for (const QByteArray& name : {QByteArray("caf\xe9"), QByteArray("caf\xe8.txt"), QByteArray("\xff\xfe")}) {
+        WriteWhole(name, "latin-1");
+        form->Filelistbox1->ReadFileNames();
+        ShowActive();
+        ClickEntry(name);
+        opened.clear();
+        SendClick(form->viewbutton);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened.front().toStdString(), (directory + "/" + name).toStdString());
+        unlink(name.constData()); // a name that does not decode is beyond the folder's own clean-up
+    }
 }
 
 TEST_F(MainWindow, ViewInTheRootPutsInNoSecondSlash)
@@ -402,7 +417,7 @@ TEST_F(MainWindow, ViewInTheRootPutsInNoSecondSlash)
     form->Filelistbox1->SetItemIndex(0);
     form->Filelistbox1->SetSelected(0, true);
     SendClick(form->viewbutton);
-    EXPECT_EQ(opened, (std::vector<QString>{"/" + QFile::decodeName(form->Filelistbox1->ItemName(0))}));
+    EXPECT_EQ(opened, (std::vector<QByteArray>{"/" + form->Filelistbox1->ItemName(0)}));
 }
 
 TEST_F(MainWindow, AllSelectsEveryEntryAndKeepsTheCurrentOne)

@@ -1,9 +1,11 @@
 // The real program on a private X server, driven with the pointer and the
 // keyboard as a user drives it; what happened is checked on the disk.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <numeric>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "e2e/DesktopUser.h"
@@ -34,6 +38,7 @@ const QRect kFileList{216, 56, 276, 273};
 constexpr int kListFrame = 2;
 constexpr int kItemHeight = 13;
 const QPoint kDeleteButton{216 + 35, 10 + 19};
+const QPoint kViewButton{285 + 35, 10 + 19};
 const QPoint kAllButton{354 + 35, 10 + 19};
 const QPoint kExitButton{423 + 35, 10 + 19};
 const QRect kGauge{16, 8, 169, 22};
@@ -153,11 +158,10 @@ protected:
 
     // Started in the listed folder with no arguments, the program shows its
     // files with none selected; started elsewhere, it is told where to look.
-    void StartProgram(const QStringList& arguments = {}, const std::string& rows = {},
-                      DesktopUser::TPlatformGiven platform = DesktopUser::TPlatformGiven::ByEnvironment)
+    void StartProgram(const QStringList& arguments = {}, const std::string& rows = {})
     {
         const QString directory = FBase.filePath(arguments.isEmpty() ? QStringLiteral("listed") : QString());
-        ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), directory, arguments, platform))
+        ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), directory, arguments))
             << FUser->Diagnostics().toStdString();
         ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
         ExpectList(rows.empty() ? std::string(FFiles.size(), '.') : rows, "started");
@@ -354,10 +358,11 @@ TEST_F(EndToEnd, FilesNamedOnTheCommandLineAreSelectedAndDeleteWipesOnlyThem)
 }
 
 // One start of the program: its arguments, where it starts, and what it does.
-// "{base}" in an argument stands for the test's folder. A row without a window
-// runs with no display at all, so that any attempt at a window would end the
-// program with Qt's error instead. With the display told by options, only
-// "-platform xcb -display :N" ahead of the arguments name it.
+// "{base}" in an argument stands for the test's folder, "{display}" for the X
+// display. A row without a window runs with no display at all, so that any
+// attempt at a window would end the program with Qt's error instead. A row
+// with the display told by options has neither DISPLAY nor QT_QPA_PLATFORM in
+// its environment: only Qt's options on the command line name them.
 struct CommandLineCase {
     const char* name;
     QStringList arguments;
@@ -382,7 +387,7 @@ TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
         {"none: the directory it starts in", {}, "listed", 0, "", "", true, "listed", "....", false},
         {"a directory", {"listed"}, "", 0, "", "", true, "listed", "....", false},
         {"a directory by its absolute path, the display told by Qt's own options",
-         {"{base}/listed"},
+         {"-platform", "xcb", "{base}/listed", "-display", "{display}"},
          "other",
          0,
          "",
@@ -470,7 +475,8 @@ TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
     const auto expand = [&](const QStringList& arguments) {
         QStringList expanded;
         for (QString argument : arguments)
-            expanded << argument.replace(QStringLiteral("{base}"), FBase.path());
+            expanded << argument.replace(QStringLiteral("{base}"), FBase.path())
+                            .replace(QStringLiteral("{display}"), FServer.Display());
         return expanded;
     };
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -479,9 +485,11 @@ TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
         const QString startIn = FBase.filePath(QString::fromLatin1(row.startIn));
         if (row.window) {
             FUser = std::make_unique<DesktopUser>(FServer.Display());
-            const auto platform = row.displayByOptions ? DesktopUser::TPlatformGiven::ByOptions
-                                                       : DesktopUser::TPlatformGiven::ByEnvironment;
-            ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), startIn, expand(row.arguments), platform))
+            if (row.displayByOptions) {
+                FUser->SetEnvironment(QStringLiteral("DISPLAY"), QString());
+                FUser->SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QString());
+            }
+            ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), startIn, expand(row.arguments)))
                 << FUser->Diagnostics().toStdString();
             ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
             EXPECT_EQ(FUser->CurrentDirectory().toStdString(),
@@ -537,6 +545,41 @@ TEST_F(EndToEnd, CtrlHShowsDotFilesAndTheListFollowsTheDisk)
     ExpectExitCodeZero();
 }
 
+TEST_F(EndToEnd, ViewHandsTheOpenerTheNameByteForByte)
+{
+    // A substitute xdg-open on the program's PATH writes down its argument.
+    const QByteArray bin = QFile::encodeName(FBase.filePath(QStringLiteral("bin")));
+    const QByteArray record = QFile::encodeName(FBase.filePath(QStringLiteral("opened")));
+    ASSERT_TRUE(QDir().mkdir(QFile::decodeName(bin)));
+    WriteWhole(bin + "/xdg-open",
+               "#!/bin/sh\nprintf '%s' \"$1\" > \"$VIVIVODOD_OPENED.part\"\n"
+               "mv \"$VIVIVODOD_OPENED.part\" \"$VIVIVODOD_OPENED\"\n",
+               0755);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin + ":" + path);
+    qputenv("VIVIVODOD_OPENED", record);
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        qunsetenv("VIVIVODOD_OPENED");
+    });
+    // Latin-1, not valid UTF-8: beyond the folder's own clean-up.
+    const std::string name = "caf\xe9";
+    MakeFiles({{name, 10, false}});
+    const auto remove = qScopeGuard([&] {
+        unlink(Listed(name).constData());
+        unlink(Link(name).constData());
+    });
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(FUser->Click(RowPoint(0)));
+    ExpectList("s", "selected");
+    ASSERT_TRUE(FUser->Click(kViewButton));
+    ASSERT_TRUE(WaitUntil([&] { return Exists(record); })) << FUser->Diagnostics().toStdString();
+    EXPECT_EQ(ReadWhole(record), Listed(name).toStdString());
+
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+}
+
 TEST_F(EndToEnd, AltXEndsTheProgramWithCodeZeroAndLeavesEveryFile)
 {
     MakeFiles({{"kept", 300, false}, {"selected but kept", 20, false}});
@@ -549,5 +592,137 @@ TEST_F(EndToEnd, AltXEndsTheProgramWithCodeZeroAndLeavesEveryFile)
     for (const TFile& file : FFiles)
         EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name;
 }
+
+// Whether nine in ten pixels of the line are well darker than the face
+// colour: a control's outer frame.
+bool DarkLine(const QImage& image, QPoint from, QPoint to)
+{
+    int dark = 0;
+    int all = 0;
+    const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+    for (int i = 0; i <= steps; ++i, ++all) {
+        const QPoint at = from + (to - from) * i / std::max(1, steps);
+        dark += image.valid(at) && qGray(image.pixel(at)) < 140;
+    }
+    return dark * 10 >= all * 9;
+}
+
+// A frame line drawn at a fractional place falls on one of the device
+// pixels next to it: a vertical line at x, a horizontal one at y.
+bool FrameColumnNear(const QImage& image, int x, int top, int bottom)
+{
+    for (int dx = -1; dx <= 1; ++dx)
+        if (DarkLine(image, {x + dx, top}, {x + dx, bottom}))
+            return true;
+    return false;
+}
+
+bool FrameRowNear(const QImage& image, int y, int left, int right)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        if (DarkLine(image, {left, y + dy}, {right, y + dy}))
+            return true;
+    return false;
+}
+
+// The rightmost dark (text) pixel in the area, -1 for none.
+int RightmostText(const QImage& image, const QRect& area)
+{
+    int rightmost = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 96)
+                rightmost = std::max(rightmost, x);
+    return rightmost;
+}
+
+// A scale setting as desktops make it: X resources loaded with xrdb as a
+// session does, and Qt's variables.
+struct TScaleSetting {
+    const char* Name;
+    const char* XftDpi;
+    const char* Variable; // null for none
+    const char* Value;
+    qreal Factor; // the device pixel ratio that results
+};
+
+void PrintTo(const TScaleSetting& setting, std::ostream* out)
+{
+    *out << setting.Name;
+}
+
+const TScaleSetting kScaleSettings[] = {
+    {"Dpi96", "96", nullptr, nullptr, 1},
+    {"XftDpi120", "120", nullptr, nullptr, 1.25},
+    {"XftDpi144", "144", nullptr, nullptr, 1.5},
+    {"XftDpi192", "192", nullptr, nullptr, 2},
+    {"QtScaleFactor125", "96", "QT_SCALE_FACTOR", "1.25", 1.25},
+    {"QtScaleFactor2", "96", "QT_SCALE_FACTOR", "2", 2},
+    {"ScreenScaleFactors2", "96", "QT_SCREEN_SCALE_FACTORS", "2", 2},
+    {"XftDpi192AndScreenScaleFactors2", "192", "QT_SCREEN_SCALE_FACTORS", "2", 2},
+};
+
+class EndToEndAtScale : public EndToEnd, public ::testing::WithParamInterface<TScaleSetting> {};
+
+// Qt enlarges the window and everything drawn in it by the setting's factor.
+// The stored place, which at 200 % would reach past the right edge of the
+// 640 x 512 device-independent pixels left of the screen, is moved inside it.
+TEST_P(EndToEndAtScale, TheWholeWindowShowsOnTheScreen)
+{
+    const TScaleSetting& setting = GetParam();
+    const qreal f = setting.Factor;
+    auto scaled = [f](const QRect& r) {
+        return QRect(qRound(r.left() * f), qRound(r.top() * f), qRound(r.width() * f), qRound(r.height() * f));
+    };
+    MakeFiles({{"report.txt", 6, false}});
+    ASSERT_TRUE(FUser->LoadResources(QStringLiteral("Xft.dpi: %1\n").arg(QLatin1String(setting.XftDpi))))
+        << FUser->Diagnostics().toStdString();
+    FUser->SetEnvironment(QStringLiteral("QT_SCALE_FACTOR"), {});
+    FUser->SetEnvironment(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), {});
+    if (setting.Variable)
+        FUser->SetEnvironment(QLatin1String(setting.Variable), QLatin1String(setting.Value));
+    ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), FBase.filePath(QStringLiteral("listed"))))
+        << FUser->Diagnostics().toStdString();
+    ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
+
+    const QRect exit = scaled({423, 10, 70, 39});
+    const QRect all = scaled({354, 10, 70, 39});
+    const QRect about = scaled({216, 352, 75, 25});
+    // The file list's first row, without the list's frame.
+    const QRect row = scaled({216 + kListFrame, 56 + kListFrame, 276 - 2 * kListFrame, kItemHeight});
+    const QString path =
+        QDir(QStringLiteral(VIVIVODOD_ARTIFACTS)).filePath(QStringLiteral("at-%1.png").arg(setting.Name));
+    QDir().mkpath(QStringLiteral(VIVIVODOD_ARTIFACTS));
+    QImage shot;
+    const bool drawn = WaitUntil([&] {
+        shot = FUser->Screenshot(path);
+        return !shot.isNull() && RightmostText(shot, row) >= 0;
+    });
+    ASSERT_TRUE(drawn) << "no row shown in the file list; see " << path.toStdString() << "\n"
+                       << FUser->Diagnostics().toStdString();
+
+    EXPECT_EQ(shot.size(), QSize(qRound(507 * f), qRound(382 * f))) << "the whole layout at its stored size";
+    const QSize screen = FUser->ScreenSize();
+    const QRect window = FUser->WindowGeometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(window))
+        << "window at " << window.x() << "," << window.y() << " size " << window.width() << "x" << window.height();
+
+    // The frames of All and Exit and of the About button at the bottom, in
+    // their places: nothing hidden behind scroll bars.
+    const int inset = qRound(4 * f);
+    EXPECT_TRUE(FrameColumnNear(shot, all.left(), all.top() + inset, all.bottom() - inset)) << "All";
+    EXPECT_TRUE(FrameColumnNear(shot, exit.left(), exit.top() + inset, exit.bottom() - inset)) << "Exit";
+    EXPECT_TRUE(FrameColumnNear(shot, exit.right(), exit.top() + inset, exit.bottom() - inset)) << "Exit";
+    EXPECT_TRUE(FrameRowNear(shot, about.bottom(), about.left() + inset, about.right() - inset)) << "About";
+    // The time, the row's rightmost column, ends inside the list, clear of its edge.
+    const int timeEnd = RightmostText(shot, row);
+    EXPECT_GT(timeEnd, row.right() - qRound(40 * f)) << "the time column shows at the right of the row";
+    EXPECT_LT(timeEnd, row.right() - qRound(f)) << "the time column is not cut at the list's edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, EndToEndAtScale, ::testing::ValuesIn(kScaleSettings),
+                         [](const ::testing::TestParamInfo<TScaleSetting>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace

@@ -23,6 +23,23 @@ TEST(ParseMountInfo, FieldsOfEachLine)
          "/mnt/parent", "ext3", "/dev/root"},
         {"escaped space and backslash", "90 28 8:17 / /media/al/MY\\040DISK\\134x rw - vfat /dev/sdb1 rw", true,
          "/media/al/MY DISK\\x", "vfat", "/dev/sdb1"},
+        {"escaped tab and newline", "90 28 8:17 / /mnt/a\\011b\\012c rw - vfat /dev/sdb1 rw", true, "/mnt/a\tb\nc",
+         "vfat", "/dev/sdb1"},
+        // Only a backslash and exactly three octal digits are an escape.
+        {"a sign after the backslash", "90 28 8:17 / /mnt/a\\-12\\+12 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\-12\\+12",
+         "vfat", "/dev/sdb1"},
+        {"a blank after the backslash", "90 28 8:17 / /mnt/a\\\t12 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\\t12",
+         "vfat", "/dev/sdb1"},
+        {"not octal", "90 28 8:17 / /mnt/a\\089\\1a2\\0x1 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\089\\1a2\\0x1",
+         "vfat", "/dev/sdb1"},
+        {"too few digits at the end", "90 28 8:17 / /mnt/a\\04 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\04", "vfat",
+         "/dev/sdb1"},
+        {"more than a byte", "90 28 8:17 / /mnt/a\\400\\777 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\400\\777", "vfat",
+         "/dev/sdb1"},
+        {"a backslash at the end", "90 28 8:17 / /mnt/a\\ rw - vfat /dev/sdb1 rw", true, "/mnt/a\\", "vfat",
+         "/dev/sdb1"},
+        {"escaped source", "90 28 0:44 / /mnt/x rw - fuse.sshfs al@h:/my\\040dir rw", true, "/mnt/x", "fuse.sshfs",
+         "al@h:/my dir"},
         {"no separator", "28 1 254:0 / / rw,relatime ext4 /dev/vda rw", false, "", "", ""},
         {"cut short after the separator", "28 1 254:0 / / rw - ext4", false, "", "", ""},
         {"empty", "", false, "", "", ""},
@@ -32,9 +49,9 @@ TEST(ParseMountInfo, FieldsOfEachLine)
         ASSERT_EQ(mounts.size(), c.parsed ? 1u : 0u) << c.name;
         if (!c.parsed)
             continue;
-        EXPECT_EQ(mounts[0].MountPoint, QString::fromUtf8(c.mountPoint)) << c.name;
+        EXPECT_EQ(mounts[0].MountPoint.toStdString(), c.mountPoint) << c.name;
         EXPECT_EQ(mounts[0].FileSystem, c.type) << c.name;
-        EXPECT_EQ(mounts[0].Source, c.source) << c.name;
+        EXPECT_EQ(mounts[0].Source.toStdString(), c.source) << c.name;
     }
 }
 

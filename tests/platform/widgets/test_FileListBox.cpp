@@ -90,7 +90,7 @@ TEST_F(FileListBoxTest, ListsWhenTheWindowComesAndKeepsNamesByteExact)
     EXPECT_EQ(FList.Count(), 0);
     FList.HandleNeeded();
     EXPECT_EQ(FChanges, 1);
-    EXPECT_EQ(Texts(FList), (std::vector<std::string>{"a.txt", "b.txt", "run.exe", "\xef\xbf\xbd\xef\xbf\xbd.bin"}));
+    EXPECT_EQ(Texts(FList), (std::vector<std::string>{"a.txt", "b.txt", "run.exe", "\\377\\376.bin"}));
     EXPECT_EQ(FList.ItemName(3), QByteArray("\xff\xfe.bin"));
     FList.SetItemIndex(3);
     EXPECT_EQ(FList.FileNameBytes(), JoinPath(FRoot, "\xff\xfe.bin"));
