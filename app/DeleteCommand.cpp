@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <exception>
 
+#include <QScopeGuard>
+
 #include "app/WindowOperations.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
@@ -51,6 +53,8 @@ void TDeleteCommand::gettotal()
 void TDeleteCommand::deletebuttonClick()
 {
     std::exception_ptr failure;
+    FRunning = true;
+    const auto ended = qScopeGuard([this] { FRunning = false; });
     try {
         gettotal();
         FWindow.SetScreenCursorBusy(true);

@@ -31,6 +31,8 @@ public:
     void gettotal();
     // Runs the command.
     void deletebuttonClick();
+    // True from the start of deletebuttonClick until it returns or fails.
+    bool Running() const { return FRunning; }
 
     // Counters of the last command: the entries selected and the files finished.
     int total = 0;
@@ -42,4 +44,5 @@ private:
 
     TWindowOperations& FWindow;
     TFileServices& FFiles;
+    bool FRunning = false;
 };

@@ -14,6 +14,8 @@
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/DriveComboBox.h"
+#include "platform/system/DirectoryListing.h"
+#include "platform/system/DirectoryWatch.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/widgets/FocusOrder.h"
@@ -24,7 +26,16 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1() : TForm1(SystemFileServices()) {}
 
-TForm1::TForm1(TFileServices& files) : FDeleteCommand(*this, files), FShell(std::make_unique<TDesktopShell>())
+TForm1::TForm1(TFileServices& files)
+    : FDeleteCommand(*this, files), FShell(std::make_unique<TDesktopShell>()),
+      // The command re-reads the list itself when it ends; a change seen
+      // while it runs waits until then, and is told afterwards.
+      FWatch(std::make_unique<TDirectoryWatch>(
+          [this] {
+              Filelistbox1->Reread();
+              FollowListedFolder();
+          },
+          [this] { return !FDeleteCommand.Running(); }))
 {
     SetCaption(QStringLiteral("Vivivodod"));
     SetBounds(200, 108, 515, 410);
@@ -35,6 +46,7 @@ TForm1::TForm1(TFileServices& files) : FDeleteCommand(*this, files), FShell(std:
     SetPixelsPerInch(96);
     SetTextHeight(13);
     SetOnClose([this](QObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); });
+    SetOnKeyDown([this](QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) { FormKeyDown(Sender, Key, Shift); });
     CreateControls();
     Loaded();
     // The lists' windows come with the main window's, before it is shown, so
@@ -102,6 +114,8 @@ void TForm1::CreateControls()
     // References to controls are resolved once all of them exist.
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(Filelistbox1);
+    // Whatever directory the file list reads is the one watched.
+    Filelistbox1->SetOnChange([this] { FWatch->SetDirectory(Filelistbox1->DirectoryName()); });
 }
 
 TBitBtn* TForm1::CreateButton(int left, int top, int width, int height, const char* caption, int tabOrder,
@@ -114,6 +128,37 @@ TBitBtn* TForm1::CreateButton(int left, int top, int width, int height, const ch
     // A picture that is not compiled in leaves the button with its caption only.
     button->SetGlyph(LoadPicture(QLatin1String(picture)));
     return button;
+}
+
+void TForm1::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers Shift)
+{
+    if (Key == Qt::Key_F5 && Shift == Qt::NoModifier) {
+        Key = 0;
+        RereadLists();
+    } else if (Key == Qt::Key_H && Shift == Qt::ControlModifier) {
+        Key = 0;
+        SetShowHidden(!ShowHidden());
+    }
+}
+
+void TForm1::RereadLists()
+{
+    Filelistbox1->Reread();
+    FollowListedFolder();
+    DirectoryListBox1->ReadDirectoryNames();
+}
+
+bool TForm1::ShowHidden() const
+{
+    return DirectoryListBox1->ShowHidden();
+}
+
+void TForm1::SetShowHidden(bool showHidden)
+{
+    const TNamedSelection selection = Filelistbox1->SelectionByName();
+    Filelistbox1->SetFileType(showHidden ? ftNormal | ftHidden : ftNormal);
+    Filelistbox1->SelectByName(selection);
+    DirectoryListBox1->SetShowHidden(showHidden);
 }
 
 void TForm1::SetShell(std::unique_ptr<TShell> shell)
@@ -212,8 +257,11 @@ void TForm1::SetMainWindowEnabled(bool enabled)
 void TForm1::RereadFileList()
 {
     Filelistbox1->ReadFileNames();
-    // The folder listed may have been renamed meanwhile: the directory list
-    // shows it under the path it has now, as the file list does.
+    FollowListedFolder();
+}
+
+void TForm1::FollowListedFolder()
+{
     if (DirectoryListBox1->DirectoryName() != Filelistbox1->DirectoryName())
         DirectoryListBox1->SetDirectory(Filelistbox1->DirectoryName());
 }

@@ -94,6 +94,39 @@ void TFileListBox::ReadFileNames()
     TakeEntries(std::move(listed));
 }
 
+void TFileListBox::Reread()
+{
+    const TNamedSelection selection = SelectionByName();
+    ReadFileNames();
+    SelectByName(selection);
+}
+
+TNamedSelection TFileListBox::SelectionByName() const
+{
+    TNamedSelection selection;
+    for (int index = 0; index < Count(); ++index)
+        if (Selected(index))
+            selection.Names.insert(ItemName(index));
+    if (ItemIndex() >= 0)
+        selection.Current = ItemName(ItemIndex());
+    selection.TopIndex = TopIndex();
+    return selection;
+}
+
+void TFileListBox::SelectByName(const TNamedSelection& selection)
+{
+    int current = -1;
+    for (int index = 0; index < Count(); ++index) {
+        SetSelected(index, selection.Names.contains(ItemName(index)));
+        if (!selection.Current.isEmpty() && ItemName(index) == selection.Current)
+            current = index;
+    }
+    if (current >= 0)
+        SetItemIndex(current);
+    if (selection.TopIndex >= 0)
+        SetTopIndex(selection.TopIndex);
+}
+
 void TFileListBox::MakeListedDirectoryCurrent() const
 {
     FDirectory.MakeCurrent();

@@ -6,11 +6,22 @@
 
 #include <QByteArray>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/ListedDirectory.h"
 #include "platform/widgets/ListBox.h"
+
+// Which entries of a file list are selected, by their names, so that the
+// selection can outlast a re-read: the names selected, the current entry's
+// name (empty for none) and the first row shown (-1: wherever the current
+// entry shows).
+struct TNamedSelection {
+    QSet<QByteArray> Names;
+    QByteArray Current;
+    int TopIndex = -1;
+};
 
 // The files of one directory, sorted, in rows of one fixed height. The list's
 // directory is the process's current directory after every change of
@@ -50,6 +61,14 @@ public:
     // EInOutError, with the entries kept, when the directory cannot be made
     // current or read.
     void ReadFileNames();
+    // As ReadFileNames, but the entries that remain keep their selection, the
+    // current one stays current and the rows shown stay in view.
+    void Reread();
+    // The selection by names; and the entries of those names selected (all
+    // others not) and the named one current, names the list does not show
+    // passed over.
+    TNamedSelection SelectionByName() const;
+    void SelectByName(const TNamedSelection& selection);
     // Makes current the very directory whose entries the list holds, even if
     // its path has since been renamed or taken by another directory, so that
     // the bare entry names cannot resolve among files the list never showed.

@@ -523,15 +523,26 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
         return IsInputEvent(event->type());
     if (event->type() != QEvent::KeyPress)
         return false;
+    // A key that the focused control leaves goes on to its parents, and past
+    // this filter again: the key-down handler is told of it only the first
+    // time, when it reaches the control with the focus.
+    QWidget* focus = focusWidget();
+    const bool arriving = widget == (focus ? focus : this);
     bool handled = false;
-    RunInBoundary([&] { handled = HandleKey(static_cast<QKeyEvent*>(event)); });
+    RunInBoundary([&] { handled = HandleKey(static_cast<QKeyEvent*>(event), arriving); });
     return handled;
 }
 
-bool TForm::HandleKey(QKeyEvent* key)
+bool TForm::HandleKey(QKeyEvent* key, bool arriving)
 {
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     QWidget* focus = focusWidget();
+    if (FOnKeyDown && arriving) {
+        int code = key->key();
+        FOnKeyDown(focus ? static_cast<QObject*>(focus) : this, code, modifiers);
+        if (code == 0)
+            return true;
+    }
     const bool plain = modifiers == Qt::NoModifier;
     switch (key->key()) {
     case Qt::Key_Tab:

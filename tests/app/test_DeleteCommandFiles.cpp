@@ -407,8 +407,9 @@ TEST_F(DeleteCommandFilesTest, LeavesNoTraceOnTheDevice)
         std::string command;
         ~Unmount()
         {
-            if (!command.empty())
-                std::system(command.c_str());
+            // Only when the test stopped before its own umount; a failure here has no one to tell.
+            if (!command.empty() && std::system(command.c_str()) != 0)
+                return;
         }
     } unmount{"umount " + mountPoint.toStdString()};
 

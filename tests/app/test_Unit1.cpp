@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -37,6 +39,7 @@
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/system/DirectoryListing.h"
+#include "platform/system/DirectoryWatch.h"
 #include "platform/widgets/DriveComboBox.h"
 #include "platform/system/FileServices.h"
 #include "platform/widgets/FocusOrder.h"
@@ -88,10 +91,18 @@ public:
             BeforeDelete();
         TPosixFileServices::Delete(file, name);
     }
+    // Runs once, at the first write of the next command.
+    std::int64_t Write(TFileHandle file, const char* data, int count) override
+    {
+        if (DuringFirstWrite)
+            std::exchange(DuringFirstWrite, nullptr)();
+        return TPosixFileServices::Write(file, data, count);
+    }
 
     std::vector<TStep> Steps;
     std::function<void()> BeforeOpen;
     std::function<void()> BeforeDelete;
+    std::function<void()> DuringFirstWrite;
     int GaugePaints = 0;
 
 private:
@@ -171,6 +182,28 @@ protected:
     {
         for (const char* name : names)
             form->Filelistbox1->SetSelected(IndexOf(name), true);
+    }
+    // The file list as one line: "*" before a selected entry, "<" after the
+    // current one.
+    std::string FileListState() const
+    {
+        const TExtFileListBox& list = *form->Filelistbox1;
+        std::string state;
+        for (int index = 0; index < list.Count(); ++index) {
+            state += state.empty() ? "" : " ";
+            state += (list.Selected(index) ? "*" : "") + list.ItemName(index).toStdString() +
+                     (list.ItemIndex() == index ? "<" : "");
+        }
+        return state;
+    }
+    // The directory list's subdirectories of the current directory.
+    std::string SubdirectoryNames() const
+    {
+        std::string names;
+        for (const TDirectoryRow& row : form->DirectoryListBox1->Rows())
+            if (!row.Open)
+                names += (names.empty() ? "" : " ") + row.Text.toStdString();
+        return names;
     }
 
     QByteArray directory;
@@ -625,6 +658,181 @@ TEST_F(MainWindow, RenderedButtonsShowWholeCaptions)
         EXPECT_LE(place.Glyph.X + glyphWidth, place.Caption.X) << button->Caption().toStdString();
         EXPECT_LE(place.Caption.X + captionWidth, inner.Width()) << button->Caption().toStdString();
     }
+}
+
+// One step of a session: what changes on disk or in the list, the key then
+// pressed (none: the watch alone), and both lists afterwards.
+struct ListStep {
+    const char* name;
+    std::function<void()> change;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    std::string files;
+    std::string subdirectories;
+};
+
+TEST_F(MainWindow, F5AndCtrlHReadBothListsAfreshKeepingTheSelectionByName)
+{
+    ShowActive();
+    Select({"b.txt", "c.txt"});
+    form->Filelistbox1->SetItemIndex(IndexOf("c.txt"));
+    form->Filelistbox1->setFocus();
+    const auto select = [this](const char* name) {
+        return [this, name] {
+            form->Filelistbox1->SetSelected(IndexOf(name), true);
+            form->Filelistbox1->SetItemIndex(IndexOf(name));
+        };
+    };
+    const std::vector<ListStep> steps = {
+        {"F5 shows a file made since", [] { WriteWhole("a2.txt", "new"); }, Qt::Key_F5, Qt::NoModifier,
+         "a.txt a2.txt *b.txt *c.txt<", "sub"},
+        {"F5 drops a selected file removed since", [] { ASSERT_EQ(unlink("b.txt"), 0); }, Qt::Key_F5, Qt::NoModifier,
+         "a.txt a2.txt *c.txt<", "sub"},
+        {"F5: a renamed file is a new entry, not selected", [] { ASSERT_EQ(rename("c.txt", "d.txt"), 0); }, Qt::Key_F5,
+         Qt::NoModifier, "a.txt a2.txt d.txt", "sub"},
+        {"F5 from the directory list also shows a new subdirectory",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir("new"));
+             select("a2.txt")();
+             form->DirectoryListBox1->setFocus();
+         },
+         Qt::Key_F5, Qt::NoModifier, "a.txt *a2.txt< d.txt", "new sub"},
+        {"Shift+F5 is no re-read", [] { WriteWhole("e.txt", "new"); }, Qt::Key_F5, Qt::ShiftModifier,
+         "a.txt *a2.txt< d.txt", "new sub"},
+        {"Ctrl+H shows the dot names in both lists, the selection kept",
+         [] {
+             ASSERT_TRUE(QDir().mkdir(".cache"));
+             WriteWhole(".hidden", "dot");
+         },
+         Qt::Key_H, Qt::ControlModifier, ".hidden a.txt *a2.txt< d.txt e.txt", ".cache new sub"},
+        {"a shown dot file is selected like any other", select(".hidden"), Qt::Key_F5, Qt::NoModifier,
+         "*.hidden< a.txt *a2.txt d.txt e.txt", ".cache new sub"},
+        {"Ctrl+H again hides them, and a hidden entry's selection goes with it", nullptr, Qt::Key_H,
+         Qt::ControlModifier, "a.txt *a2.txt d.txt e.txt", "new sub"},
+        {"plain H is no toggle", nullptr, Qt::Key_H, Qt::NoModifier, "a.txt *a2.txt d.txt e.txt", "new sub"},
+    };
+    for (const ListStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.change)
+            step.change();
+        // At once: what the key did, before the watch could have done anything.
+        Press(step.key, step.modifiers, step.key == Qt::Key_H && step.modifiers == Qt::NoModifier ? "h" : "");
+        EXPECT_EQ(FileListState(), step.files);
+        EXPECT_EQ(SubdirectoryNames(), step.subdirectories);
+    }
+    EXPECT_EQ(form->ShowHidden(), false);
+    EXPECT_TRUE(reports.empty());
+}
+
+// The listed folder renamed while the window waited, its old path taken by a
+// symbolic link to another folder: F5 reads the folder listed again, and
+// both lists show it under the path it has now.
+TEST_F(MainWindow, F5ShowsARenamedFolderWhereItNowIsInBothLists)
+{
+    const QByteArray listed = directory + "/listed";
+    const QByteArray moved = directory + "/moved";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(listed)));
+    WriteWhole(listed + "/kept.txt", "kept");
+    ShowActive();
+    form->DirectoryListBox1->SetDirectory(listed);
+    ASSERT_EQ(rename(listed.constData(), moved.constData()), 0);
+    ASSERT_EQ(symlink("sub", listed.constData()), 0);
+    form->Filelistbox1->setFocus();
+
+    Press(Qt::Key_F5);
+
+    EXPECT_EQ(Entries(), std::vector<QByteArray>{"kept.txt"});
+    EXPECT_EQ(form->Filelistbox1->DirectoryName(), moved);
+    EXPECT_EQ(form->DirectoryListBox1->DirectoryName(), moved);
+    EXPECT_EQ(CurrentDirectory(), moved);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(MainWindow, WhenIdleTheFileListFollowsTheDiskKeepingTheSelectionByName)
+{
+    ShowActive();
+    Select({"b.txt", "c.txt"});
+    form->Filelistbox1->SetItemIndex(IndexOf("c.txt"));
+    const std::vector<ListStep> steps = {
+        {"a file made", [] { WriteWhole("new.txt", "new"); }, 0, {}, "a.txt *b.txt *c.txt< new.txt", ""},
+        {"a selected file removed", [] { ASSERT_EQ(unlink("b.txt"), 0); }, 0, {}, "a.txt *c.txt< new.txt", ""},
+        {"the current file renamed: its selection stays with the old name",
+         [] { ASSERT_EQ(rename("c.txt", "renamed.txt"), 0); },
+         0,
+         {},
+         "a.txt new.txt renamed.txt",
+         ""},
+        {"a file moved in from elsewhere",
+         [] { ASSERT_EQ(rename("sub/inner.txt", "inner.txt"), 0); },
+         0,
+         {},
+         "a.txt inner.txt new.txt renamed.txt",
+         ""},
+        {"in the directory listed next",
+         [this] {
+             form->DirectoryListBox1->SetDirectory(QByteArray("sub"));
+             WriteWhole("late.txt", "late"); // the listed directory is the current one
+         },
+         0,
+         {},
+         "late.txt",
+         ""},
+    };
+    qint64 slowest = 0;
+    for (const ListStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QElapsedTimer waited;
+        waited.start();
+        while (FileListState() != step.files && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(FileListState(), step.files);
+        slowest = std::max(slowest, waited.elapsed());
+    }
+    RecordProperty("slowest_change_shown_ms", int(slowest));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(MainWindow, AChangeSeenWhileDeleteRunsWaitsUntilTheCommandHasEnded)
+{
+    ShowActive();
+    Select({"a.txt", "c.txt"});
+    std::vector<std::string> during;
+    // As the window does when it keeps painting during a long wipe: the loop
+    // runs with its timers, for several of the watch's ticks, while the
+    // directory changes under the command.
+    files.DuringFirstWrite = [&] {
+        WriteWhole("arrived.txt", "new");
+        QElapsedTimer spun;
+        spun.start();
+        while (spun.elapsed() < 6 * TDirectoryWatch::kTickMilliseconds) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            during.push_back(FileListState());
+        }
+    };
+    SendClick(form->deletebutton);
+    ASSERT_FALSE(during.empty());
+    for (const std::string& state : during)
+        ASSERT_EQ(state, "*a.txt b.txt *c.txt") << "the file list changed while Delete ran";
+    EXPECT_FALSE(Exists("a.txt"));
+    EXPECT_FALSE(Exists("c.txt"));
+    EXPECT_EQ(FileListState(), "arrived.txt b.txt");
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(MainWindow, DeleteWipesAShownDotFileLikeAnyOther)
+{
+    WriteWhole(".secret", "dot file contents");
+    ASSERT_EQ(link(".secret", "sub/.secret-seen"), 0);
+    ShowActive();
+    Press(Qt::Key_H, Qt::ControlModifier);
+    ASSERT_EQ(FileListState(), ".secret a.txt b.txt c.txt");
+    Select({".secret"});
+    SendClick(form->deletebutton);
+    EXPECT_FALSE(Exists(".secret"));
+    EXPECT_EQ(ReadWhole("sub/.secret-seen"), std::string(17, 'X'));
+    EXPECT_EQ(FileListState(), "a.txt b.txt c.txt");
+    EXPECT_TRUE(reports.empty());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
@@ -35,7 +36,7 @@ DesktopUser::~DesktopUser()
     }
 }
 
-bool DesktopUser::Start(const QString& program, const QString& workingDirectory)
+bool DesktopUser::Start(const QString& program, const QString& workingDirectory, const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), FDisplay);
@@ -50,6 +51,7 @@ bool DesktopUser::Start(const QString& program, const QString& workingDirectory)
     FProgram.setProcessEnvironment(environment);
     FProgram.setWorkingDirectory(workingDirectory);
     FProgram.setProgram(program);
+    FProgram.setArguments(arguments);
     FProgram.setProcessChannelMode(QProcess::MergedChannels);
     FProgram.start();
     if (!FProgram.waitForStarted(10000)) {
@@ -102,6 +104,11 @@ bool DesktopUser::WaitForWindow(std::chrono::milliseconds timeout)
                return Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, &focused) &&
                       focused.trimmed() == FWindow;
            });
+}
+
+QString DesktopUser::CurrentDirectory() const
+{
+    return QFileInfo(QStringLiteral("/proc/%1/cwd").arg(FProgram.processId())).symLinkTarget();
 }
 
 QRect DesktopUser::WindowGeometry()
@@ -164,10 +171,15 @@ bool DesktopUser::WaitForExit(int& exitCode, std::chrono::milliseconds timeout)
     return true;
 }
 
-QString DesktopUser::Diagnostics()
+QByteArray DesktopUser::Output()
 {
     FProgramOutput += FProgram.readAll();
-    return FLastError + QStringLiteral("\nthe program's output:\n") + QString::fromLocal8Bit(FProgramOutput);
+    return FProgramOutput;
+}
+
+QString DesktopUser::Diagnostics()
+{
+    return FLastError + QStringLiteral("\nthe program's output:\n") + QString::fromLocal8Bit(Output());
 }
 
 bool DesktopUser::HasEnded()

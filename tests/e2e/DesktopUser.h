@@ -32,13 +32,15 @@ public:
     // desktop session does before it starts programs.
     bool LoadResources(const QString& resources);
 
-    // Starts the program in the directory, on the display, with Qt's X11
-    // platform whatever this process uses.
-    bool Start(const QString& program, const QString& workingDirectory);
+    // Starts the program with the arguments in the directory, on the display,
+    // with Qt's X11 platform whatever this process uses.
+    bool Start(const QString& program, const QString& workingDirectory, const QStringList& arguments = {});
     // Waits for the program's top-level window to be mapped and gives it the
     // keyboard focus.
     bool WaitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     const QString& WindowId() const { return FWindow; }
+    // The directory the running program has made its current one.
+    QString CurrentDirectory() const;
     // The window's rectangle on the screen, in the server's pixels; null
     // when it cannot be asked.
     QRect WindowGeometry();
@@ -58,6 +60,8 @@ public:
     // when it crashed.
     bool WaitForExit(int& exitCode, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+    // Everything the program has written so far, both channels in one.
+    QByteArray Output();
     // What went wrong last, with everything the program has written so far.
     QString Diagnostics();
 

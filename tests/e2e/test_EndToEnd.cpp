@@ -17,7 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -153,12 +156,15 @@ protected:
         }
     }
 
-    void StartProgram()
+    // Started in the listed folder with no arguments, the program shows its
+    // files with none selected; started elsewhere, it is told where to look.
+    void StartProgram(const QStringList& arguments = {}, const std::string& rows = {})
     {
-        ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), FBase.filePath(QStringLiteral("listed"))))
+        const QString directory = FBase.filePath(arguments.isEmpty() ? QStringLiteral("listed") : QString());
+        ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), directory, arguments))
             << FUser->Diagnostics().toStdString();
         ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
-        ExpectList(std::string(FFiles.size(), '.'), "started");
+        ExpectList(rows.empty() ? std::string(FFiles.size(), '.') : rows, "started");
     }
 
     // Files of 3 MiB each, all selected with the mouse: their wipe in
@@ -333,6 +339,208 @@ TEST_F(EndToEnd, InputGivenDuringTheWipeIsNotActedOnAfterIt)
     EXPECT_FALSE(FUser->WaitForExit(exitCode, std::chrono::milliseconds(1500)))
         << "Exit, clicked while the wipe ran, ended the program afterwards";
     // Input given once the command has ended is taken.
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+}
+
+TEST_F(EndToEnd, FilesNamedOnTheCommandLineAreSelectedAndDeleteWipesOnlyThem)
+{
+    // Started outside the folder, with one file named relative to where it
+    // starts and one by its absolute path.
+    MakeFiles({{"a", 10, false}, {"b", 300, true}, {"c", 20, false}, {"d", 101, true}, {"e", 5, false}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram({QStringLiteral("listed/b"), QString::fromLocal8Bit(Listed("d"))}, ".s.s."));
+    for (const char* name : {"b", "d"})
+        EXPECT_TRUE(ReadWhole(Listed(name)) == Content(name, name == std::string("b") ? 300 : 101))
+            << name << " changed before Delete";
+
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+d")}));
+    ExpectWiped();
+}
+
+// One start of the program: its arguments, where it starts, and what it does.
+// "{base}" in an argument stands for the test's folder, "{display}" for the X
+// display. A row without a window runs with no display at all, so that any
+// attempt at a window would end the program with Qt's error instead. A row
+// with the display told by options has neither DISPLAY nor QT_QPA_PLATFORM in
+// its environment: only Qt's options on the command line name them.
+struct CommandLineCase {
+    const char* name;
+    QStringList arguments;
+    const char* startIn; // below the test's folder
+    int exitCode;
+    const char* output; // a pattern for all of standard output
+    const char* error;  // all of standard error
+    bool window;
+    const char* listed; // below the test's folder: the directory shown and current
+    std::string rows;   // one per file shown: 's' selected, '.' not
+    bool displayByOptions;
+};
+
+TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
+{
+    MakeFiles({{"a", 1, false}, {"b", 2, false}, {"c", 3, false}, {"d", 4, false}});
+    ASSERT_TRUE(QDir(FBase.path()).mkdir(QStringLiteral("other")));
+    WriteWhole(FBase.filePath(QStringLiteral("other/x")).toLocal8Bit(), "x");
+    WriteWhole(Listed(".dot"), "dot"); // listed only when dot names are shown
+    const char* const help = "^Usage: vivivodod \\[.*See vivivodod\\(1\\)\\.\\n$";
+    const std::vector<CommandLineCase> cases = {
+        {"none: the directory it starts in", {}, "listed", 0, "", "", true, "listed", "....", false},
+        {"a directory", {"listed"}, "", 0, "", "", true, "listed", "....", false},
+        {"a directory by its absolute path, the display told by Qt's own options",
+         {"-platform", "xcb", "{base}/listed", "-display", "{display}"},
+         "other",
+         0,
+         "",
+         "",
+         true,
+         "listed",
+         "....",
+         true},
+        {"one file", {"listed/c"}, "", 0, "", "", true, "listed", "..s.", false},
+        {"two files, one by a detour",
+         {"listed/a", "{base}/other/../listed/d"},
+         "",
+         0,
+         "",
+         "",
+         true,
+         "listed",
+         "s..s",
+         false},
+        {"a dot file: the dot names shown, the file selected",
+         {"listed/.dot"},
+         "",
+         0,
+         "",
+         "",
+         true,
+         "listed",
+         "s....",
+         false},
+        {"-- before a file", {"--", "b"}, "listed", 0, "", "", true, "listed", ".s..", false},
+        {"--help", {"--help"}, "", 0, help, "", false, "", "", false},
+        {"-h, before a path that does not exist", {"-h", "nothing"}, "", 0, help, "", false, "", "", false},
+        {"--version", {"--version"}, "", 0, "^vivivodod " VIVIVODOD_VERSION "\\n$", "", false, "", "", false},
+        {"an unknown option",
+         {"--frobnicate"},
+         "",
+         2,
+         "",
+         "vivivodod: unknown option '--frobnicate' (see vivivodod --help)\n",
+         false,
+         "",
+         "",
+         false},
+        {"an unknown option after a file",
+         {"listed/a", "-q"},
+         "",
+         2,
+         "",
+         "vivivodod: unknown option '-q' (see vivivodod --help)\n",
+         false,
+         "",
+         "",
+         false},
+        {"a path that does not exist",
+         {"listed/nothing"},
+         "",
+         2,
+         "",
+         "vivivodod: 'listed/nothing': no such file or directory\n",
+         false,
+         "",
+         "",
+         false},
+        {"files in two directories",
+         {"listed/a", "other/x"},
+         "",
+         2,
+         "",
+         "vivivodod: 'other/x': not in the directory of 'listed/a'\n",
+         false,
+         "",
+         "",
+         false},
+        {"-- makes --help a path",
+         {"--", "--help"},
+         "",
+         2,
+         "",
+         "vivivodod: '--help': no such file or directory\n",
+         false,
+         "",
+         "",
+         false},
+    };
+    const auto expand = [&](const QStringList& arguments) {
+        QStringList expanded;
+        for (QString argument : arguments)
+            expanded << argument.replace(QStringLiteral("{base}"), FBase.path())
+                            .replace(QStringLiteral("{display}"), FServer.Display());
+        return expanded;
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const CommandLineCase& row = cases[i];
+        SCOPED_TRACE(row.name);
+        const QString startIn = FBase.filePath(QString::fromLatin1(row.startIn));
+        if (row.window) {
+            FUser = std::make_unique<DesktopUser>(FServer.Display());
+            if (row.displayByOptions) {
+                FUser->SetEnvironment(QStringLiteral("DISPLAY"), QString());
+                FUser->SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QString());
+            }
+            ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), startIn, expand(row.arguments)))
+                << FUser->Diagnostics().toStdString();
+            ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
+            EXPECT_EQ(FUser->CurrentDirectory().toStdString(),
+                      QDir(FBase.filePath(QString::fromLatin1(row.listed))).canonicalPath().toStdString());
+            ExpectList(row.rows, "command-line-" + std::to_string(i));
+            ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+            ExpectExitCodeZero();
+            EXPECT_FALSE(FUser->Output().contains("vivivodod")) << FUser->Output().toStdString();
+        } else {
+            QProcess program;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            program.setProcessEnvironment(environment);
+            program.setWorkingDirectory(startIn);
+            program.start(QStringLiteral(VIVIVODOD_PROGRAM), expand(row.arguments));
+            ASSERT_TRUE(program.waitForFinished(20000)) << program.errorString().toStdString();
+            const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+            const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << error.toStdString();
+            EXPECT_EQ(program.exitCode(), row.exitCode) << error.toStdString();
+            EXPECT_TRUE(
+                QRegularExpression(QString::fromLatin1(row.output), QRegularExpression::DotMatchesEverythingOption)
+                    .match(output)
+                    .hasMatch())
+                << output.toStdString();
+            EXPECT_EQ(error.toStdString(), row.error);
+        }
+    }
+    for (const TFile& file : FFiles)
+        EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name << " changed";
+}
+
+TEST_F(EndToEnd, CtrlHShowsDotFilesAndTheListFollowsTheDisk)
+{
+    MakeFiles({{"a", 10, false}, {"b", 20, false}});
+    WriteWhole(Listed(".dot"), "dot");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(FUser->Click(RowPoint(1)));
+    ExpectList(".s", "selected");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("ctrl+h")}));
+    ExpectList("..s", "dot-files-shown");
+    // Made on disk while the window is idle: it shows by itself, b still selected.
+    WriteWhole(Listed("c"), "new");
+    ExpectList("..s.", "followed");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("ctrl+h")}));
+    ExpectList(".s.", "dot-files-hidden");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("F5")}));
+    ExpectList(".s.", "reread");
+
     ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
     ExpectExitCodeZero();
 }

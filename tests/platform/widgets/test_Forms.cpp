@@ -185,6 +185,25 @@ TEST_F(FormKeyboard, EnterSpaceAndEscape)
     EXPECT_TRUE(form.isVisible());
 }
 
+TEST_F(FormKeyboard, KeyDownSeesEveryKeyFirstAndConsumesWhatItZeroes)
+{
+    std::vector<std::string> seen;
+    form.SetOnKeyDown([&](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+        seen.push_back(std::string(sender == form.list ? "list " : "other ") + std::to_string(key) +
+                       (shift & Qt::ControlModifier ? " ctrl" : ""));
+        // Alt+D is taken here, before the accelerator could reach Delete.
+        if (key == Qt::Key_D && shift == Qt::AltModifier)
+            key = 0;
+    });
+    Focus(form.list);
+    Press(Qt::Key_D, Qt::AltModifier);
+    Press(Qt::Key_A, Qt::AltModifier);
+    Press(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(form.clicks, std::vector<std::string>{"&About"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"list " + std::to_string(Qt::Key_D), "list " + std::to_string(Qt::Key_A),
+                                              "list " + std::to_string(Qt::Key_H) + " ctrl"}));
+}
+
 TEST_F(FormKeyboard, ActiveControlTakesTheFirstFocus)
 {
     KeyboardForm other;
