@@ -11,7 +11,7 @@ tests=OFF
 if [ "${1:-}" = "--test" ]; then
     tests=ON
     packages="$packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool \
-x11-utils libx11-dev libxfixes-dev imagemagick e2fsprogs desktop-file-utils dpkg-dev file coreutils"
+x11-utils libx11-dev libxfixes-dev imagemagick e2fsprogs btrfs-progs xfsprogs desktop-file-utils dpkg-dev file coreutils"
 fi
 
 missing=""
