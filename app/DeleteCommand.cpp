@@ -9,9 +9,6 @@
 
 namespace {
 
-// One pass of a single byte value, 100 bytes per write, no buffering of our
-// own: the file system sees exactly the writes that overwrite the file.
-constexpr int kBlockSize = 100;
 constexpr char kFillByte = 'X';
 constexpr std::uint16_t kClearedAttributes = faReadOnly | faHidden | faSysFile;
 constexpr int kGaugeMaximum = 100;
@@ -75,11 +72,11 @@ void TDeleteCommand::WipeEntry(int index)
     const TFileHandle file = FFiles.OpenForUpdate(FWindow.EntryName(index));
     try {
         std::int64_t remaining = FFiles.FileSize(file);
-        std::array<char, kBlockSize> block;
+        std::array<char, kWipeBlockSize> block;
         block.fill(kFillByte);
-        while (remaining > kBlockSize) {
-            FFiles.Write(file, block.data(), kBlockSize);
-            remaining -= kBlockSize;
+        while (remaining > kWipeBlockSize) {
+            FFiles.Write(file, block.data(), kWipeBlockSize);
+            remaining -= kWipeBlockSize;
         }
         FFiles.Write(file, block.data(), static_cast<int>(std::max<std::int64_t>(remaining, 0)));
     } catch (...) {

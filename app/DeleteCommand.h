@@ -5,6 +5,11 @@
 class TFileServices;
 class TWindowOperations;
 
+// The bytes of one write of the wipe: one pass of a single byte value, no
+// buffering of our own, so the file system sees exactly the writes that
+// overwrite the file.
+constexpr int kWipeBlockSize = 100;
+
 // The Delete command of the main window: normalises the attributes of every
 // selected file, then overwrites each one in place with "X" in a single pass,
 // flushes and closes it, advances the gauge and deletes it. The first failure

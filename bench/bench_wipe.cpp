@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr int kBlockSize = 100;
-
 struct TOptions {
     std::string Dir = "bench-wipe.tmp";
     int Reps = 3;
@@ -61,11 +59,11 @@ void Fail(const char* what, const std::string& name)
     std::exit(1);
 }
 
-// The baseline: the same open, 100-byte writes, flush, close and unlink as
+// The baseline: the same open, writes of one block each, flush, close and unlink as
 // the program, with nothing around them.
 void BareWipe(const std::vector<QByteArray>& names)
 {
-    char block[kBlockSize];
+    char block[kWipeBlockSize];
     std::memset(block, 'X', sizeof block);
     for (const QByteArray& name : names) {
         const int fd = open(name.constData(), O_RDWR);
@@ -73,8 +71,8 @@ void BareWipe(const std::vector<QByteArray>& names)
         if (fd < 0 || fstat(fd, &status) != 0)
             Fail("open", name.toStdString());
         off_t remaining = status.st_size;
-        for (; remaining > kBlockSize; remaining -= kBlockSize)
-            if (write(fd, block, kBlockSize) < 0)
+        for (; remaining > kWipeBlockSize; remaining -= kWipeBlockSize)
+            if (write(fd, block, kWipeBlockSize) < 0)
                 Fail("write", name.toStdString());
         if (remaining > 0 && write(fd, block, size_t(remaining)) < 0)
             Fail("write", name.toStdString());

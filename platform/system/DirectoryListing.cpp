@@ -12,7 +12,6 @@
 
 #include <QFile>
 
-#include "platform/system/Exception.h"
 #include "platform/system/SystemErrors.h"
 
 namespace {
@@ -127,7 +126,7 @@ std::vector<TListedEntry> ListDirectory(const QByteArray& directory, TFileType f
 {
     DIR* stream = opendir(directory.constData());
     if (!stream)
-        throw EInOutError(DosErrorCode(errno));
+        RaiseSystemError(errno);
     const int fd = dirfd(stream);
     std::vector<TListedEntry> entries;
     while (const dirent* entry = readdir(stream)) {
@@ -191,7 +190,7 @@ QByteArray CurrentDirectory()
     QByteArray buffer(4096, Qt::Uninitialized);
     while (!getcwd(buffer.data(), size_t(buffer.size()))) {
         if (errno != ERANGE)
-            throw EInOutError(DosErrorCode(errno));
+            RaiseSystemError(errno);
         buffer.resize(buffer.size() * 2);
     }
     buffer.truncate(int(qstrlen(buffer.constData())));
@@ -201,13 +200,13 @@ QByteArray CurrentDirectory()
 void ChangeDirectory(const QByteArray& directory)
 {
     if (chdir(directory.constData()) != 0)
-        throw EInOutError(DosErrorCode(errno));
+        RaiseSystemError(errno);
 }
 
 TSavedDirectory::TSavedDirectory() : FDescriptor(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
     if (FDescriptor < 0)
-        throw EInOutError(DosErrorCode(errno));
+        RaiseSystemError(errno);
 }
 
 TSavedDirectory::~TSavedDirectory()
@@ -220,16 +219,23 @@ bool TSavedDirectory::Restore() const
     return fchdir(FDescriptor) == 0;
 }
 
-void EnterDirectory(const QByteArray& directory, const std::function<void(const QByteArray& current)>& read)
+void UndoDirectoryChangeOnFailure(const std::function<void()>& step)
 {
     const TSavedDirectory old;
     try {
-        ChangeDirectory(directory);
-        read(CurrentDirectory());
+        step();
     } catch (...) {
         old.Restore(); // when even that fails, the first failure is the one worth reporting
         throw;
     }
+}
+
+void EnterDirectory(const QByteArray& directory, const std::function<void(const QByteArray& current)>& read)
+{
+    UndoDirectoryChangeOnFailure([&] {
+        ChangeDirectory(directory);
+        read(CurrentDirectory());
+    });
 }
 
 QByteArray JoinPath(const QByteArray& directory, const QByteArray& name)
@@ -237,4 +243,9 @@ QByteArray JoinPath(const QByteArray& directory, const QByteArray& name)
     if (directory.endsWith('/'))
         return directory + name;
     return directory + '/' + name;
+}
+
+QByteArray ResolvePath(const QByteArray& directory, const QByteArray& path)
+{
+    return path.startsWith('/') ? path : JoinPath(directory, path);
 }

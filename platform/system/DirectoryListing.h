@@ -96,12 +96,20 @@ private:
     int FDescriptor;
 };
 
+// Runs step, which may change the current directory. On any failure of it
+// the directory current before is current again, even when its path no
+// longer leads to it, and the failure goes on (EInOutError when the directory
+// current before cannot be held).
+void UndoDirectoryChangeOnFailure(const std::function<void()>& step);
+
 // Makes the directory current and runs read with the current directory as
 // the system reports it. On any failure, of the change or of read, the
-// directory current before is current again, even when its path no longer
-// leads to it, and the failure goes on (EInOutError when the directory
-// current before cannot be held).
+// directory current before is current again, as UndoDirectoryChangeOnFailure
+// says.
 void EnterDirectory(const QByteArray& directory, const std::function<void(const QByteArray& current)>& read);
 
 // A path joined to a bare name, with one "/" between them.
 QByteArray JoinPath(const QByteArray& directory, const QByteArray& name);
+// A path taken from a directory: an absolute one as it is, a relative one
+// joined to the directory.
+QByteArray ResolvePath(const QByteArray& directory, const QByteArray& path);

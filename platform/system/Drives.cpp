@@ -10,10 +10,9 @@
 
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
+#include "platform/system/SystemErrors.h"
 
 namespace {
-
-constexpr int InvalidDrive = 15;
 
 // Mount points escape space, tab, newline and backslash as \ooo.
 QString Unescape(const QString& field)
@@ -161,7 +160,7 @@ QByteArray TDriveDirectories::ChangeDrive(const QString& root)
             ChangeDirectory(rootName);
         }
     } catch (const EInOutError&) {
-        throw EInOutError(InvalidDrive);
+        throw EInOutError(kInvalidDrive);
     }
     const QByteArray current = CurrentDirectory();
     Remember(root, current);

@@ -30,14 +30,15 @@ public:
     using Exception::Exception;
 };
 
-// A failed file or directory operation, carrying its DOS-style error code.
+// Raises EListError unless index is one of a list's count entries.
+void CheckListIndex(int index, int count);
+
+// A failed file or directory operation, carrying its DOS-style error code
+// (platform/system/SystemErrors.h) and that code's report text.
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int errorCode);
     int ErrorCode() const { return FErrorCode; }
-
-    // The report text for an error code: the fixed table, or "I/O error <code>".
-    static QString MessageFor(int errorCode);
 
 private:
     int FErrorCode;

@@ -24,11 +24,6 @@ constexpr std::int64_t kReadAheadDistance = 8 << 20;
 constexpr std::int64_t kWriteBackStep = 16 << 20;
 static_assert(kReadAheadDistance % kReadAheadChunk == 0, "the prefetch window holds whole chunks");
 
-[[noreturn]] void RaiseSystemError(int errnoValue)
-{
-    throw EInOutError(DosErrorCode(errnoValue));
-}
-
 // A name with an embedded zero byte would name a different file to the system.
 bool IsPassable(const QByteArray& name)
 {

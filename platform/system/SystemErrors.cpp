@@ -1,6 +1,46 @@
 #include "platform/system/SystemErrors.h"
 
 #include <cerrno>
+#include <iterator>
+
+#include "platform/system/Exception.h"
+
+namespace {
+
+struct TErrorMessage {
+    int Code;
+    const char* Text;
+};
+
+constexpr TErrorMessage kErrorMessages[] = {
+    {kFileNotFound, "File not found"},
+    {kPathNotFound, "Invalid filename"},
+    {kTooManyOpenFiles, "Too many open files"},
+    {kAccessDenied, "File access denied"},
+    {kInvalidDrive, "Invalid drive"},
+    {kReadBeyondEndOfFile, "Read beyond end of file"},
+    {kDiskFull, "Disk full"},
+    {kInvalidNumericInput, "Invalid numeric input"},
+};
+
+constexpr bool BelowSystemErrors()
+{
+    for (const TErrorMessage& entry : kErrorMessages)
+        if (entry.Code >= kSystemErrorBase)
+            return false;
+    return true;
+}
+static_assert(BelowSystemErrors(), "a system error number must never read as a code of the table");
+
+} // namespace
+
+QString ErrorMessage(int code)
+{
+    for (const TErrorMessage& entry : kErrorMessages)
+        if (entry.Code == code)
+            return QString::fromLatin1(entry.Text);
+    return QStringLiteral("I/O error %1").arg(code);
+}
 
 int DosErrorCode(int errnoValue)
 {
@@ -28,4 +68,9 @@ int DosErrorCode(int errnoValue)
     default:
         return kSystemErrorBase + errnoValue;
     }
+}
+
+void RaiseSystemError(int errnoValue)
+{
+    throw EInOutError(DosErrorCode(errnoValue));
 }

@@ -1,13 +1,26 @@
 #pragma once
 
-// The DOS-style code that EInOutError carries for a system error number: the
-// codes of the message table where one fits, else kSystemErrorBase + errno,
+#include <QString>
+
+// The codes that EInOutError carries, each with its report text: DOS error
+// codes below 100, the run time's own codes from 100. A system error number
+// becomes the code of the table that fits it, else kSystemErrorBase + errno,
 // which never collides with the table and is the same for the same error.
 constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
 constexpr int kTooManyOpenFiles = 4;
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidDrive = 15;
+constexpr int kReadBeyondEndOfFile = 100;
 constexpr int kDiskFull = 101;
+constexpr int kInvalidNumericInput = 106;
 constexpr int kSystemErrorBase = 1000;
+
+// The report text for a code: the table's, or "I/O error <code>" for any other.
+QString ErrorMessage(int code);
+
+// The code for a system error number.
 int DosErrorCode(int errnoValue);
+
+// Raises EInOutError with the code for a system error number.
+[[noreturn]] void RaiseSystemError(int errnoValue);

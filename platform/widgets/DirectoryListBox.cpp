@@ -33,7 +33,7 @@ void TDirectoryListBox::SetDirectory(const QString& directory)
 
 void TDirectoryListBox::SetDirectory(const QByteArray& directory)
 {
-    const QByteArray target = directory.startsWith('/') ? directory : JoinPath(FDirectory, directory);
+    const QByteArray target = ResolvePath(FDirectory, directory);
     // The names the file list shows must resolve against the current
     // directory: on any failure the old one becomes current again, even when
     // its path no longer leads to it.
@@ -57,13 +57,7 @@ void TDirectoryListBox::SetDirectory(const QByteArray& directory)
 void TDirectoryListBox::SetDrive(const QString& root)
 {
     // Changing the drive makes its directory current before the lists follow.
-    const TSavedDirectory old;
-    try {
-        SetDirectory(DriveDirectories().ChangeDrive(root));
-    } catch (...) {
-        old.Restore();
-        throw;
-    }
+    UndoDirectoryChangeOnFailure([&] { SetDirectory(DriveDirectories().ChangeDrive(root)); });
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* fileList)
@@ -118,7 +112,7 @@ void TDirectoryListBox::CreateWnd()
 
 void TDirectoryListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
 {
-    const TDirectoryRow& row = FRows.at(size_t(index));
+    const TDirectoryRow& row = Row(index);
     TCanvas& canvas = Canvas();
     canvas.FillRect(rect);
     const int left = rect.Left + 2 + row.Level * LevelIndent;
@@ -132,7 +126,13 @@ void TDirectoryListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
 
 QString TDirectoryListBox::RowText(int index) const
 {
-    return FRows.at(size_t(index)).Text;
+    return Row(index).Text;
+}
+
+const TDirectoryRow& TDirectoryListBox::Row(int index) const
+{
+    CheckListIndex(index, int(FRows.size()));
+    return FRows[size_t(index)];
 }
 
 void TDirectoryListBox::DblClick()

@@ -61,6 +61,8 @@ private:
     friend class TDriveComboBox;
     void SetDriveCombo(TDriveComboBox* driveCombo);
     std::vector<TDirectoryRow> ReadRows(const QByteArray& directory) const;
+    // EListError outside the rows.
+    const TDirectoryRow& Row(int index) const;
     void TakeRows(std::vector<TDirectoryRow>&& rows);
 
     QByteArray FDirectory;

@@ -1,12 +1,9 @@
 #include "platform/widgets/FileListBox.h"
 
-#include <cerrno>
-
 #include <QFile>
 
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
-#include "platform/system/SystemErrors.h"
 
 QPixmap LoadResourcePicture(const char* name)
 {
@@ -17,7 +14,7 @@ QPixmap LoadResourcePicture(const char* name)
 }
 
 TFileListBox::TFileListBox(QWidget* parent)
-    : TCustomListBox(parent), FDirectory(CurrentDirectory()), FExecutable(LoadResourcePicture("EXECUTABLE")),
+    : TCustomListBox(parent), FExecutable(LoadResourcePicture("EXECUTABLE")),
       FClosedFolder(LoadResourcePicture("CLOSEDFOLDER")), FUnknownFile(LoadResourcePicture("UNKNOWNFILE"))
 {
 }
@@ -56,7 +53,7 @@ void TFileListBox::SetShowGlyphs(bool showGlyphs)
 
 QString TFileListBox::Directory() const
 {
-    return QFile::decodeName(FDirectory);
+    return QFile::decodeName(DirectoryName());
 }
 
 void TFileListBox::SetDirectory(const QString& directory)
@@ -66,27 +63,17 @@ void TFileListBox::SetDirectory(const QString& directory)
 
 void TFileListBox::SetDirectory(const QByteArray& directory)
 {
-    const QByteArray target = directory.startsWith('/') ? directory : JoinPath(FDirectory, directory);
+    const QByteArray target = ResolvePath(DirectoryName(), directory);
     // Names differing only in case are different directories here.
-    if (target == FDirectory)
+    if (target == DirectoryName())
         return;
-    // The list's entries are bare names resolved against the current
-    // directory: on any failure the old directory becomes current again,
-    // even when its path no longer leads to it.
+    // Before the window exists there is nothing to list.
+    if (!HandleAllocated()) {
+        FDirectory.Enter(target, nullptr);
+        return;
+    }
     std::vector<TListedEntry> listed;
-    QByteArray current;
-    std::unique_ptr<TSavedDirectory> held;
-    EnterDirectory(target, [&](const QByteArray& entered) {
-        current = entered;
-        if (HandleAllocated()) {
-            held = std::make_unique<TSavedDirectory>();
-            listed = ListDirectory(current, FFileType, TFileMask(FMask));
-        }
-    });
-    FDirectory = current;
-    if (!HandleAllocated())
-        return;
-    FListedDirectory = std::move(held);
+    FDirectory.Enter(target, [&](const QByteArray& current) { listed = List(current); });
     TakeEntries(std::move(listed));
 }
 
@@ -95,7 +82,7 @@ QByteArray TFileListBox::FileNameBytes() const
     const int index = ItemIndex();
     if (index < 0 || !Selected(index))
         return QByteArray();
-    return JoinPath(FDirectory, Entry(index).Name);
+    return JoinPath(DirectoryName(), Entry(index).Name);
 }
 
 QString TFileListBox::FileName() const
@@ -107,21 +94,19 @@ void TFileListBox::ReadFileNames()
 {
     if (!HandleAllocated())
         return;
-    ChangeDirectory(FDirectory);
-    auto held = std::make_unique<TSavedDirectory>();
-    std::vector<TListedEntry> listed = ListDirectory(FDirectory, FFileType, TFileMask(FMask));
-    FListedDirectory = std::move(held);
+    std::vector<TListedEntry> listed;
+    FDirectory.Reread([&](const QByteArray& current) { listed = List(current); });
     TakeEntries(std::move(listed));
 }
 
 void TFileListBox::MakeListedDirectoryCurrent() const
 {
-    if (!FListedDirectory) {
-        ChangeDirectory(FDirectory);
-        return;
-    }
-    if (!FListedDirectory->Restore())
-        throw EInOutError(DosErrorCode(errno));
+    FDirectory.MakeCurrent();
+}
+
+std::vector<TListedEntry> TFileListBox::List(const QByteArray& directory) const
+{
+    return ListDirectory(directory, FFileType, TFileMask(FMask));
 }
 
 void TFileListBox::TakeEntries(std::vector<TListedEntry>&& listed)
@@ -150,8 +135,7 @@ TFileListBox::TPicture TFileListBox::PictureFor(const TListedEntry& entry)
 
 const TFileListBox::TEntry& TFileListBox::Entry(int index) const
 {
-    if (index < 0 || index >= int(FEntries.size()))
-        throw EListError(QStringLiteral("List index out of bounds"));
+    CheckListIndex(index, int(FEntries.size()));
     return FEntries[size_t(index)];
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -10,6 +9,7 @@
 #include <QString>
 
 #include "platform/system/DirectoryListing.h"
+#include "platform/system/ListedDirectory.h"
 #include "platform/widgets/ListBox.h"
 
 // A picture compiled into the program under its resource name ("EXECUTABLE"
@@ -34,7 +34,7 @@ public:
 
     // The listed directory as the system reports it: an absolute path, "/"
     // at the root; byte for byte, and decoded for showing.
-    const QByteArray& DirectoryName() const { return FDirectory; }
+    const QByteArray& DirectoryName() const { return FDirectory.Path(); }
     QString Directory() const;
     // A different directory (relative ones against the list's own) becomes
     // the process's current directory and is listed. On failure EInOutError
@@ -86,6 +86,7 @@ private:
     };
 
     const TEntry& Entry(int index) const;
+    std::vector<TListedEntry> List(const QByteArray& directory) const;
     // The listing becomes the list's entries; then OnChange.
     void TakeEntries(std::vector<TListedEntry>&& listed);
     static TPicture PictureFor(const TListedEntry& entry);
@@ -93,9 +94,7 @@ private:
     TFileType FFileType = ftNormal;
     QString FMask = QStringLiteral("*.*");
     bool FShowGlyphs = false;
-    QByteArray FDirectory;
-    // The directory the entries were read from, held open.
-    std::unique_ptr<TSavedDirectory> FListedDirectory;
+    TListedDirectory FDirectory;
     std::vector<TEntry> FEntries;
     QPixmap FExecutable;
     QPixmap FClosedFolder;

@@ -61,21 +61,15 @@ void TCustomListBox::SetTopIndex(int index)
     verticalScrollBar()->setValue(index);
 }
 
-void TCustomListBox::CheckIndex(int index) const
-{
-    if (index < 0 || index >= FCount)
-        throw EListError(QStringLiteral("List index out of bounds"));
-}
-
 bool TCustomListBox::Selected(int index) const
 {
-    CheckIndex(index);
+    CheckListIndex(index, FCount);
     return FMultiSelect ? bool(FSelection[size_t(index)]) : index == FItemIndex;
 }
 
 void TCustomListBox::SetSelected(int index, bool selected)
 {
-    CheckIndex(index);
+    CheckListIndex(index, FCount);
     if (FMultiSelect) {
         if (FSelection[size_t(index)] == selected)
             return;

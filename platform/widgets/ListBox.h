@@ -114,7 +114,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void CheckIndex(int index) const;
     void UpdateScrollBar();
     int VisibleRows() const;
     void ScrollIntoView(int index);

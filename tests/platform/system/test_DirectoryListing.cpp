@@ -241,3 +241,10 @@ TEST(JoinPath, OneSeparator)
     EXPECT_EQ(JoinPath("/home/user", "a"), "/home/user/a");
     EXPECT_EQ(JoinPath("/home/user/", "a"), "/home/user/a");
 }
+
+TEST(ResolvePath, AbsoluteAsItIsRelativeFromTheDirectory)
+{
+    EXPECT_EQ(ResolvePath("/home/user", "/tmp"), "/tmp");
+    EXPECT_EQ(ResolvePath("/home/user", "sub"), "/home/user/sub");
+    EXPECT_EQ(ResolvePath("/", ".."), "/..");
+}

@@ -160,3 +160,31 @@ TEST_F(DirectoryLists, DriveSelectorDrivesTheListsAndFollowsThem)
     EXPECT_EQ(drives->Drive(), QFile::decodeName(root + "/other")) << "a directory on another volume switches it";
     EXPECT_EQ(drives->currentData().toString(), QFile::decodeName(root + "/other"));
 }
+
+namespace {
+
+// The directory list's rows read by index, as the base list reads them.
+class TRowsByIndex : public TDirectoryListBox {
+public:
+    using TDirectoryListBox::RowText;
+};
+
+} // namespace
+
+TEST_F(DirectoryLists, AnIndexOutsideTheRowsIsTheListError)
+{
+    TRowsByIndex list;
+    list.HandleNeeded();
+    ASSERT_GT(list.Count(), 0);
+    for (const int index : {-1, list.Count()}) {
+        SCOPED_TRACE(index);
+        try {
+            list.RowText(index);
+            ADD_FAILURE() << "no failure";
+        } catch (const EListError& error) {
+            EXPECT_EQ(error.Message(), "List index out of bounds");
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "another failure: " << error.what();
+        }
+    }
+}

@@ -1,0 +1,41 @@
+#include "platform/system/ListedDirectory.h"
+
+#include <cerrno>
+
+#include "platform/system/SystemErrors.h"
+
+TListedDirectory::TListedDirectory() : FPath(CurrentDirectory()) {}
+
+void TListedDirectory::Enter(const QByteArray& directory, const TRead& read)
+{
+    QByteArray current;
+    std::unique_ptr<TSavedDirectory> held;
+    EnterDirectory(directory, [&](const QByteArray& entered) {
+        current = entered;
+        if (read) {
+            held = std::make_unique<TSavedDirectory>();
+            read(current);
+        }
+    });
+    FPath = std::move(current);
+    if (read)
+        FRead = std::move(held);
+}
+
+void TListedDirectory::Reread(const TRead& read)
+{
+    ChangeDirectory(FPath);
+    auto held = std::make_unique<TSavedDirectory>();
+    read(FPath);
+    FRead = std::move(held);
+}
+
+void TListedDirectory::MakeCurrent() const
+{
+    if (!FRead) {
+        ChangeDirectory(FPath);
+        return;
+    }
+    if (!FRead->Restore())
+        RaiseSystemError(errno);
+}
