@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 
+class TFileProbe;
 class TFileServices;
 class TWindowOperations;
 
@@ -12,12 +15,15 @@ constexpr int kWipeBlockSize = 100;
 
 // The Delete command of the main window: normalises the attributes of every
 // selected file, then overwrites each one in place with "X" in a single pass,
-// flushes and closes it, advances the gauge and deletes it. The first failure
-// of open, size, write or close ends the command after the window has been
-// restored, and goes on to the caller as EInOutError.
+// flushes and closes it, advances the gauge and deletes it. Where the probe
+// shows that an overwrite would not reach the old contents of some of the
+// files, it asks first, and a Cancel ends it before any file is opened. The
+// first failure of open, size, write or close ends the command after the
+// window has been restored, and goes on to the caller as EInOutError.
 class TDeleteCommand {
 public:
     TDeleteCommand(TWindowOperations& window, TFileServices& files);
+    TDeleteCommand(TWindowOperations& window, TFileServices& files, TFileProbe& probe);
 
     // Clears read-only, hidden and system and sets archive on one file; writes
     // only when that changes the word. Never reports a failure.
@@ -32,9 +38,13 @@ public:
     int done = 0;
 
 private:
+    bool OverwriteReachesOrUserGoesAhead();
+    void WipeSelection();
     void WipeEntry(int index);
     void RestoreWindow();
 
     TWindowOperations& FWindow;
     TFileServices& FFiles;
+    TFileProbe& FProbe;
+    std::vector<QByteArray> FSelectedNames; // as the selection pass read them
 };

@@ -9,6 +9,7 @@
 #include "app/ProgramIcon.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Bevel.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
@@ -16,6 +17,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/widgets/FocusOrder.h"
+#include "platform/widgets/QuestionBox.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shell.h"
 
@@ -211,4 +213,9 @@ void TForm1::SetMainWindowEnabled(bool enabled)
 void TForm1::RereadFileList()
 {
     Filelistbox1->ReadFileNames();
+}
+
+bool TForm1::AskDeleteAnyway(const QString& question)
+{
+    return AskToGoAhead(Application->ReportTitle(), question, QStringLiteral("Delete anyway"));
 }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "support/FakeFileProbe.h"
 #include "support/LoopMount.h"
 #include "support/ScratchDirectory.h"
 
@@ -49,26 +50,6 @@ const char* ReasonName(TMissReason reason)
     }
     return "?";
 }
-
-class FakeProbe : public TFileProbe {
-public:
-    TFileFacts Facts(const QByteArray& name) override
-    {
-        const auto found = Files.find(name.toStdString());
-        return found == Files.end() ? TFileFacts{} : found->second;
-    }
-    QString MountInfo() override
-    {
-        ++MountInfoReads;
-        return Table;
-    }
-    bool Exists(const QByteArray& path) override { return Present.count(path.toStdString()) > 0; }
-
-    std::map<std::string, TFileFacts> Files;
-    std::set<std::string> Present;
-    QString Table;
-    int MountInfoReads = 0;
-};
 
 TFileFacts On(std::uint32_t type, const char* path, std::uint32_t flags = 0, bool shared = false)
 {
@@ -143,7 +124,7 @@ TEST(OverwriteReach, ReasonForEachKindOfVolumeAndFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeProbe probe;
+        FakeFileProbe probe;
         probe.Table = QString::fromLatin1(kMountTable);
         probe.Files["f"] = c.facts;
         probe.Files["/layers/up/upper"] = On(EXT4_SUPER_MAGIC, "/layers/up/upper");
@@ -161,7 +142,7 @@ TEST(OverwriteReach, ReasonForEachKindOfVolumeAndFile)
 
 TEST(OverwriteReach, MountTableReadOnlyWhenNeededAndOnce)
 {
-    FakeProbe probe;
+    FakeFileProbe probe;
     probe.Table = QString::fromLatin1(kMountTable);
     for (const char* name : {"a", "b", "c"})
         probe.Files[name] = On(XFS_SUPER_MAGIC, "/xfs/f");
