@@ -3,12 +3,14 @@
 #include <QPixmap>
 #include <QString>
 
+#include "platform/paint/Pictures.h"
+
 QIcon ProgramIcon()
 {
     // Both images are 32 x 32; the one of 256 colours serves wherever the
     // window system shows the icon, the one of 16 colours only in its place.
-    QPixmap picture(QStringLiteral(":/pictures/program-icon-256.xpm"));
+    QImage picture = LoadPicture(QStringLiteral("program-icon-256.xpm"));
     if (picture.isNull())
-        picture = QPixmap(QStringLiteral(":/pictures/program-icon-16.xpm"));
-    return picture.isNull() ? QIcon() : QIcon(picture);
+        picture = LoadPicture(QStringLiteral("program-icon-16.xpm"));
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }

@@ -10,6 +10,7 @@
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
 #include "platform/widgets/Application.h"
+#include "platform/paint/Pictures.h"
 #include "platform/widgets/Bevel.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
@@ -63,7 +64,7 @@ void TForm1::CreateControls()
     Bevel1->SetStyle(bsLowered);
 
     DirectoryListBox1 = new TDirectoryListBox(this);
-    DirectoryListBox1->setGeometry(16, 56, 193, 273);
+    DirectoryListBox1->SetBounds(16, 56, 193, 273);
     SetTabOrder(DirectoryListBox1, 6);
     DirectoryListBox1->SetItemHeight(16);
 
@@ -76,7 +77,7 @@ void TForm1::CreateControls()
     deletebutton->SetOnClick([this](QObject* Sender) { deletebuttonClick(Sender); });
 
     Filelistbox1 = new TExtFileListBox(this);
-    Filelistbox1->setGeometry(216, 56, 276, 273);
+    Filelistbox1->SetBounds(216, 56, 276, 273);
     SetTabOrder(Filelistbox1, 5);
     Filelistbox1->SetItemHeight(13);
     Filelistbox1->SetMultiSelect(true);
@@ -113,7 +114,7 @@ TBitBtn* TForm1::CreateButton(int left, int top, int width, int height, const ch
     button->SetCaption(QString::fromLatin1(caption));
     SetTabOrder(button, tabOrder);
     // A picture that is not compiled in leaves the button with its caption only.
-    button->SetGlyph(QImage(QStringLiteral(":/pictures/") + QLatin1String(picture)));
+    button->SetGlyph(LoadPicture(QLatin1String(picture)));
     return button;
 }
 

@@ -16,13 +16,6 @@ constexpr int MinimumHeight = 4;
 
 } // namespace
 
-TBevelColors PickBevelColors(TPanelBevel bevel)
-{
-    if (bevel == bvLowered)
-        return {clBtnShadow, clBtnHighlight};
-    return {clBtnHighlight, clBtnShadow};
-}
-
 void DrawFrameRings(TCanvas& canvas, TRect& rect, TColor top, TColor bottom, int width)
 {
     canvas.Pen().Width = 1;

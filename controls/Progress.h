@@ -3,23 +3,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/paint/BevelColors.h"
 #include "platform/paint/Canvas.h"
 #include "platform/widgets/Controls.h"
 #include "platform/paint/Graphics.h"
 
-enum TPanelBevel : std::uint8_t { bvNone = 0, bvLowered = 1, bvRaised = 2 };
 // Declared 1 to 32767 and 0 to 32767, stored without checking: zero or a
 // negative width draws no rings and takes no room.
 using TBevelWidth = std::int16_t;
 using TBorderWidth = std::int16_t;
-
-struct TBevelColors {
-    TColor Top = clBtnHighlight;
-    TColor Bottom = clBtnShadow;
-};
-
-// Shadow above and left of a lowered bevel, highlight there for any other.
-TBevelColors PickBevelColors(TPanelBevel bevel);
 
 // Draws `width` rings one pixel wide inside `rect`, the outermost first: the
 // top and left edges in the top colour, the right and bottom edges and three

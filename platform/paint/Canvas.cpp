@@ -50,11 +50,6 @@ void PaintSegment(QPainter& painter, const QColor& color, TPoint a, TPoint b)
     }
 }
 
-QRect ToQRect(const TRect& rect)
-{
-    return QRect(rect.Left, rect.Top, rect.Width(), rect.Height());
-}
-
 } // namespace
 
 QImage TransparentGlyph(const QImage& picture)
@@ -70,33 +65,6 @@ QImage TransparentGlyph(const QImage& picture)
                 line[x] = 0;
     }
     return glyph;
-}
-
-TColor TDeviceContext::SetBkColor(TColor color)
-{
-    const TColor previous = FBkColor;
-    FBkColor = color;
-    return previous;
-}
-
-unsigned TDeviceContext::SetTextAlign(unsigned align)
-{
-    const unsigned previous = FTextAlign;
-    FTextAlign = align;
-    return previous;
-}
-
-void TDeviceContext::ExtTextOut(int x, int y, unsigned options, const TRect* rect, const QString& text)
-{
-    if (!FPainter)
-        return;
-    if ((options & ETO_OPAQUE) && rect && !rect->IsEmpty())
-        FPainter->fillRect(ToQRect(*rect), ToQColor(FBkColor));
-    if (text.isEmpty())
-        return;
-    const QFontMetrics metrics(FPainter->font());
-    const int left = (FTextAlign & TA_RIGHT) ? x - metrics.horizontalAdvance(text) : x;
-    FPainter->drawText(left, y + metrics.ascent(), text);
 }
 
 TCanvas::TCanvas(QPainter* painter) : FDevice(painter) {}

@@ -24,34 +24,6 @@ struct TBrush {
     TColor Color = clWhite;
 };
 
-// The drawing device behind a canvas: background colour, text alignment and
-// the opaque fill. Virtual so that tests can record what is drawn.
-class TDeviceContext {
-public:
-    explicit TDeviceContext(QPainter* painter = nullptr) : FPainter(painter) {}
-    virtual ~TDeviceContext() = default;
-
-    QPainter* Painter() const { return FPainter; }
-    void SetPainter(QPainter* painter) { FPainter = painter; }
-
-    TColor BkColor() const { return FBkColor; }
-    unsigned TextAlign() const { return FTextAlign; }
-
-    // Each returns the previous value.
-    virtual TColor SetBkColor(TColor color);
-    virtual unsigned SetTextAlign(unsigned align);
-
-    // With ETO_OPAQUE the rectangle is filled with the background colour
-    // (resolved like every other colour); the text, if any, is drawn at (x, y)
-    // by the text alignment in the painter's current font and pen.
-    virtual void ExtTextOut(int x, int y, unsigned options, const TRect* rect, const QString& text);
-
-private:
-    QPainter* FPainter;
-    TColor FBkColor = clWhite;
-    unsigned FTextAlign = TA_LEFT | TA_TOP;
-};
-
 // The picture with every pixel of its bottom-left pixel's colour made
 // transparent: the one rule by which buttons and lists draw their pictures.
 QImage TransparentGlyph(const QImage& picture);

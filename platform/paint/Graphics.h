@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <QColor>
+#include <QRect>
 
 // A colour: 0 to 0x02FFFFFF is RGB with red in the lowest byte; -1 to -21 name
 // the system colours, -(index + 1) for the system colour indexes 0 to 20.
@@ -81,3 +82,6 @@ struct TRect {
     }
     friend bool operator!=(const TRect& a, const TRect& b) { return !(a == b); }
 };
+
+// The same pixels as a Qt rectangle.
+QRect ToQRect(const TRect& rect);

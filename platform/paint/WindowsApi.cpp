@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/paint/Canvas.h"
+#include <QFontMetrics>
+#include <QPainter>
+#include <QString>
 
 int MulDiv(int number, int numerator, int denominator)
 {
@@ -25,6 +27,33 @@ void InflateRect(TRect& rect, int dx, int dy)
     rect.Top -= dy;
     rect.Right += dx;
     rect.Bottom += dy;
+}
+
+TColor TDeviceContext::SetBkColor(TColor color)
+{
+    const TColor previous = FBkColor;
+    FBkColor = color;
+    return previous;
+}
+
+unsigned TDeviceContext::SetTextAlign(unsigned align)
+{
+    const unsigned previous = FTextAlign;
+    FTextAlign = align;
+    return previous;
+}
+
+void TDeviceContext::ExtTextOut(int x, int y, unsigned options, const TRect* rect, const QString& text)
+{
+    if (!FPainter)
+        return;
+    if ((options & ETO_OPAQUE) && rect && !rect->IsEmpty())
+        FPainter->fillRect(ToQRect(*rect), ToQColor(FBkColor));
+    if (text.isEmpty())
+        return;
+    const QFontMetrics metrics(FPainter->font());
+    const int left = (FTextAlign & TA_RIGHT) ? x - metrics.horizontalAdvance(text) : x;
+    FPainter->drawText(left, y + metrics.ascent(), text);
 }
 
 TColor SetBkColor(HDC device, TColor color)

@@ -2,6 +2,7 @@
 
 #include "platform/paint/Graphics.h"
 
+class QPainter;
 class QString;
 class TDeviceContext;
 
@@ -17,7 +18,7 @@ int MulDiv(int number, int numerator, int denominator);
 // negative), without any limit: a rectangle may come out inverted.
 void InflateRect(TRect& rect, int dx, int dy);
 
-// A device context: where a canvas draws (see TDeviceContext in Canvas.h).
+// A device context: where a canvas draws (TDeviceContext below).
 using HDC = TDeviceContext*;
 
 // Text alignment of a device: the point given to a text drawing is its top
@@ -28,6 +29,34 @@ constexpr unsigned TA_TOP = 0;
 
 // ExtTextOut option: fill the rectangle with the background colour.
 constexpr unsigned ETO_OPAQUE = 2;
+
+// The drawing device behind a canvas: background colour, text alignment and
+// the opaque fill. Virtual so that tests can record what is drawn.
+class TDeviceContext {
+public:
+    explicit TDeviceContext(QPainter* painter = nullptr) : FPainter(painter) {}
+    virtual ~TDeviceContext() = default;
+
+    QPainter* Painter() const { return FPainter; }
+    void SetPainter(QPainter* painter) { FPainter = painter; }
+
+    TColor BkColor() const { return FBkColor; }
+    unsigned TextAlign() const { return FTextAlign; }
+
+    // Each returns the previous value.
+    virtual TColor SetBkColor(TColor color);
+    virtual unsigned SetTextAlign(unsigned align);
+
+    // With ETO_OPAQUE the rectangle is filled with the background colour
+    // (resolved like every other colour); the text, if any, is drawn at (x, y)
+    // by the text alignment in the painter's current font and pen.
+    virtual void ExtTextOut(int x, int y, unsigned options, const TRect* rect, const QString& text);
+
+private:
+    QPainter* FPainter;
+    TColor FBkColor = clWhite;
+    unsigned FTextAlign = TA_LEFT | TA_TOP;
+};
 
 // Each returns the previous value.
 TColor SetBkColor(HDC device, TColor color);

@@ -12,7 +12,7 @@
 
 #include <QFile>
 
-#include "platform/system/SystemErrors.h"
+#include "platform/system/Exception.h"
 
 namespace {
 

@@ -11,3 +11,8 @@ void CheckListIndex(int index, int count)
     if (index < 0 || index >= count)
         throw EListError(QStringLiteral("List index out of bounds"));
 }
+
+void RaiseSystemError(int errnoValue)
+{
+    throw EInOutError(DosErrorCode(errnoValue));
+}

@@ -43,3 +43,6 @@ public:
 private:
     int FErrorCode;
 };
+
+// Raises EInOutError with the code for a system error number.
+[[noreturn]] void RaiseSystemError(int errnoValue);

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/system/SystemErrors.h"
+#include "platform/system/Exception.h"
 
 TListedDirectory::TListedDirectory() : FPath(CurrentDirectory()) {}
 

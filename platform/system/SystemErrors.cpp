@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <iterator>
 
-#include "platform/system/Exception.h"
-
 namespace {
 
 struct TErrorMessage {
@@ -68,9 +66,4 @@ int DosErrorCode(int errnoValue)
     default:
         return kSystemErrorBase + errnoValue;
     }
-}
-
-void RaiseSystemError(int errnoValue)
-{
-    throw EInOutError(DosErrorCode(errnoValue));
 }

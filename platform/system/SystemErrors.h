@@ -21,6 +21,3 @@ QString ErrorMessage(int code);
 
 // The code for a system error number.
 int DosErrorCode(int errnoValue);
-
-// Raises EInOutError with the code for a system error number.
-[[noreturn]] void RaiseSystemError(int errnoValue);

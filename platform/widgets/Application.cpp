@@ -80,6 +80,7 @@ void TApplication::AddForm(TForm* form)
     if (std::find(FForms.begin(), FForms.end(), form) != FForms.end())
         return;
     FForms.push_back(form);
+    form->SetKeeper(this);
     if (!FMainForm)
         FMainForm = form;
 }
@@ -87,6 +88,8 @@ void TApplication::AddForm(TForm* form)
 void TApplication::RemoveForm(TForm* form)
 {
     FForms.erase(std::remove(FForms.begin(), FForms.end(), form), FForms.end());
+    if (form->Keeper() == this)
+        form->SetKeeper(nullptr);
     if (FMainForm == form)
         FMainForm = nullptr;
 }

@@ -11,8 +11,7 @@
 #include <QString>
 
 #include "platform/system/ExceptionBoundary.h"
-
-class TForm;
+#include "platform/widgets/FormKeeper.h"
 
 // What the standard error report shows.
 struct TErrorReport {
@@ -44,7 +43,7 @@ int RunModalBox(QMessageBox& box);
 // The application object: the program's title and icon, its forms, the message
 // loop and the standard error report. One exists while the program runs (the
 // global Application); it needs the QApplication to exist already.
-class TApplication : public QObject {
+class TApplication : public QObject, public TFormKeeper {
 public:
     explicit TApplication(const QString& programFileName);
     ~TApplication() override;
@@ -66,15 +65,15 @@ public:
     // The application owns the form from then on, until RemoveForm.
     void AddForm(TForm* form);
     // Called by a form that is destroyed early (closed with the action free).
-    void RemoveForm(TForm* form);
-    TForm* MainForm() const { return FMainForm; }
+    void RemoveForm(TForm* form) override;
+    TForm* MainForm() const override { return FMainForm; }
     const std::vector<TForm*>& Forms() const { return FForms; }
 
     // Shows the main form and handles messages until a quit request arrives;
     // then destroys the forms, the last created first. Returns the exit code 0.
     int Run();
     // Posts a quit request: the loop ends once the current message is handled.
-    void Terminate();
+    void Terminate() override;
     bool Terminated() const { return FTerminated; }
 
     // The standard error report of a failure that left an event handler.
@@ -96,7 +95,7 @@ public:
 
     // Minimising the main form minimises the program: the other visible forms
     // hide with it and come back when it is restored.
-    void MainFormMinimized(bool minimized);
+    void MainFormMinimized(bool minimized) override;
 
 private:
     QString FTitle;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/paint/BevelColors.h"
 #include "platform/paint/Canvas.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/paint/Frame3D.h"
@@ -33,8 +34,9 @@ void TBevel::paintEvent(QPaintEvent*)
     RunInPaintBoundary([this] {
         QPainter painter(this);
         TCanvas canvas(&painter);
-        const TColor first = FStyle == bsLowered ? clBtnShadow : clBtnHighlight;
-        const TColor second = FStyle == bsLowered ? clBtnHighlight : clBtnShadow;
+        const TBevelColors colors = PickBevelColors(FStyle == bsLowered ? bvLowered : bvRaised);
+        const TColor first = colors.Top;
+        const TColor second = colors.Bottom;
         const int w = width();
         const int h = height();
         auto line = [&canvas](TColor color, TPoint from, TPoint to) {

@@ -12,6 +12,8 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Forms.h"
 #include "platform/paint/Frame3D.h"
+#include "platform/paint/Pictures.h"
+#include "platform/widgets/WidgetFont.h"
 
 namespace {
 
@@ -76,8 +78,7 @@ void TBitBtn::SetKind(TBitBtnKind kind)
         SetCaption(QStringLiteral("OK"));
     SetDefault(true);
     FModalResult = mrOk;
-    // A null picture until the standard pictures are compiled in.
-    SetGlyph(QImage(QStringLiteral(":/pictures/ok.xpm")));
+    SetGlyph(LoadPicture(QStringLiteral("ok.xpm")));
     SetNumGlyphs(2);
 }
 
@@ -91,10 +92,7 @@ void TBitBtn::SetFont(const TFont& font)
 {
     FFont = font;
     FParentFont = false;
-    setFont(font.ToQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, ToQColor(font.Color));
-    setPalette(colours);
+    ApplyFont(*this, font);
 }
 
 void TBitBtn::Click()

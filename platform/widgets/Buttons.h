@@ -6,6 +6,7 @@
 #include "platform/widgets/Accelerator.h"
 #include "platform/paint/ButtonLayout.h"
 #include "platform/widgets/Events.h"
+#include "platform/widgets/PushButton.h"
 #include "platform/paint/Font.h"
 
 enum TBitBtnKind { bkCustom, bkOK };
@@ -14,7 +15,7 @@ enum TBitBtnKind { bkCustom, bkOK };
 // colours: a raised face, sunk while pressed, a dotted focus mark round the
 // caption and the accelerator letter underlined. Clicked by the mouse, by
 // Space or Enter while focused, or by its accelerator letter.
-class TBitBtn : public QWidget, public TDialogCharTarget {
+class TBitBtn : public QWidget, public TDialogCharTarget, public TPushButton {
     Q_OBJECT
 
 public:
@@ -46,7 +47,7 @@ public:
     void SetKind(TBitBtnKind kind);
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult result) { FModalResult = result; }
-    bool Default() const { return FDefault; }
+    bool Default() const override { return FDefault; }
     void SetDefault(bool isDefault);
 
     const TFont& Font() const { return FFont; }
@@ -55,7 +56,7 @@ public:
 
     void SetOnClick(TNotifyEvent handler) { FOnClick = std::move(handler); }
     // Stores the modal result in the button's window, then runs the click handler.
-    virtual void Click();
+    void Click() override;
     bool DialogChar(QChar key) override;
 
     // The face's inside, where picture and caption are placed.

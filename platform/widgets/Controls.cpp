@@ -8,8 +8,9 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "platform/system/ExceptionBoundary.h"
 #include "platform/paint/ImageCanvas.h"
+#include "platform/system/ExceptionBoundary.h"
+#include "platform/widgets/FocusOrder.h"
 
 bool TColorOwner::StoreColor(QWidget& window, TColor color)
 {
@@ -34,7 +35,6 @@ void TColorOwner::SetContainerColor(QWidget& window, TColor color)
 TWinControl::TWinControl(QWidget* parent) : QWidget(parent), TColorOwner(clWindow)
 {
     setFocusPolicy(Qt::NoFocus);
-    JoinTabList();
 }
 
 TWinControl::~TWinControl() = default;
@@ -107,80 +107,22 @@ void TWinControl::SetTabStop(bool tabStop)
         return;
     FTabStop = tabStop;
     // A Tab stop is a style bit of an existing window, changed without re-creating it.
-    if (FHandleAllocated)
+    if (HandleAllocated())
         ApplyTabStop(tabStop);
 }
 
 void TWinControl::ApplyTabStop(bool tabStop)
 {
     setFocusPolicy(tabStop ? Qt::TabFocus : Qt::NoFocus);
-    ChainTabList(TabList(parentWidget()));
-}
-
-// Qt links only controls that take the focus, so the chain is laid again
-// whenever one starts taking it.
-void TWinControl::ChainTabList(const std::vector<TWinControl*>& list)
-{
-    TWinControl* previous = nullptr;
-    for (TWinControl* control : list) {
-        if (control->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, control);
-        previous = control;
-    }
-}
-
-// The parent's TWinControl children in Tab order.
-std::vector<TWinControl*> TWinControl::TabList(const QWidget* parent)
-{
-    std::vector<TWinControl*> list;
-    if (!parent)
-        return list;
-    for (QObject* child : parent->children())
-        if (auto* control = dynamic_cast<TWinControl*>(child))
-            list.push_back(control);
-    std::stable_sort(list.begin(), list.end(),
-                     [](const TWinControl* a, const TWinControl* b) { return a->FTabKey < b->FTabKey; });
-    return list;
-}
-
-// A control joining a parent comes last in its Tab order.
-void TWinControl::JoinTabList()
-{
-    FTabKey = 0;
-    for (const TWinControl* sibling : TabList(parentWidget()))
-        if (sibling != this)
-            FTabKey = std::max(FTabKey, sibling->FTabKey + 1);
-}
-
-int TWinControl::TabOrder() const
-{
-    const std::vector<TWinControl*> list = TabList(parentWidget());
-    const auto found = std::find(list.begin(), list.end(), this);
-    return found == list.end() ? -1 : int(found - list.begin());
-}
-
-void TWinControl::SetTabOrder(int tabOrder)
-{
-    std::vector<TWinControl*> list = TabList(parentWidget());
-    const auto found = std::find(list.begin(), list.end(), this);
-    if (found == list.end())
-        return;
-    const int current = int(found - list.begin());
-    const int wanted = std::clamp(tabOrder, 0, int(list.size()) - 1);
-    if (wanted == current)
-        return;
-    list.erase(found);
-    list.insert(list.begin() + wanted, this);
-    for (std::size_t i = 0; i < list.size(); ++i)
-        list[i]->FTabKey = int(i);
-    ChainTabList(list);
+    // Qt links only controls that take the focus: one that has a place in
+    // its window's tab order takes it in Qt's chain once it does.
+    if (::TabOrder(this) >= 0)
+        ChainFocusInTabOrder(window());
 }
 
 void TWinControl::Invalidate()
 {
-    if (FHandleAllocated)
+    if (HandleAllocated())
         MarkForRepaint();
 }
 
@@ -192,17 +134,17 @@ void TWinControl::MarkForRepaint()
 
 void TWinControl::Update()
 {
-    if (FHandleAllocated && FRepaintPending)
+    if (HandleAllocated() && FRepaintPending)
         repaint();
 }
 
 void TWinControl::RecreateWnd()
 {
-    if (!FHandleAllocated)
+    if (!HandleAllocated())
         return;
     const bool focused = hasFocus();
     DestroyWnd();
-    CreateWnd();
+    HandleNeeded();
     if (focused)
         setFocus(Qt::OtherFocusReason);
 }
@@ -223,7 +165,6 @@ void TWinControl::CreateWnd()
     ApplyTabStop((params.Style & WS_TABSTOP) != 0);
     // Without the redraw styles a resize repaints only what it uncovers.
     setAttribute(Qt::WA_StaticContents, (params.ClassStyle & (CS_HREDRAW | CS_VREDRAW)) == 0);
-    FHandleAllocated = true;
     ApplyParentColor();
     MarkForRepaint();
 }
@@ -233,7 +174,7 @@ void TWinControl::DestroyWnd()
     // A window that is gone cannot hold the focus.
     if (hasFocus())
         clearFocus();
-    FHandleAllocated = false;
+    HandleDestroyed();
     FRepaintPending = false;
 }
 
@@ -243,18 +184,16 @@ bool TWinControl::event(QEvent* event)
     RunInBoundary([&] {
         switch (event->type()) {
         case QEvent::Show:
-            if (!FHandleAllocated)
-                CreateWnd();
+            HandleNeeded();
             break;
         case QEvent::Resize:
-            if (FHandleAllocated)
+            if (HandleAllocated())
                 FRepaintPending = true;
             break;
         case QEvent::Paint:
             FRepaintPending = false;
             break;
         case QEvent::ParentChange:
-            JoinTabList();
             ApplyParentColor();
             break;
         default:

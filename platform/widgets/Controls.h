@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include <QImage>
 #include <QWidget>
@@ -10,6 +9,7 @@
 #include "platform/paint/Canvas.h"
 #include "platform/paint/Graphics.h"
 #include "platform/paint/WindowsApi.h"
+#include "platform/widgets/WindowHandle.h"
 
 class QEvent;
 class QPaintEvent;
@@ -49,13 +49,13 @@ private:
 };
 
 // A control with a window of its own, on a QWidget. The window exists only
-// from the moment the control is first shown: until then the setters only
-// store, repaint requests do nothing, and the creation parameters (border,
-// Tab stop, redraw on resize) take effect when the window is created.
+// from the moment the control is first shown (TWindowHandle): until then the
+// setters only store, repaint requests do nothing, and the creation parameters
+// (border, Tab stop, redraw on resize) take effect when the window is created.
 //
 // Usable as a child of any QWidget; when the parent has a colour of its own
 // (a TColorOwner), a control with ParentColor takes it and follows it.
-class TWinControl : public QWidget, public TColorOwner {
+class TWinControl : public QWidget, public TColorOwner, public TWindowHandle {
 public:
     explicit TWinControl(QWidget* parent = nullptr);
     ~TWinControl() override;
@@ -80,14 +80,10 @@ public:
     // True takes the parent's colour while the parent is a TColorOwner.
     void SetParentColor(bool parentColor);
 
+    // Whether Tab may reach the control. Its place in the window's tab order
+    // is stored with SetTabOrder (FocusOrder.h), like any other control's.
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool tabStop);
-    // Place among the parent's TWinControl children in the Tab order, from 0;
-    // -1 without a parent. A value out of range moves to the nearest end.
-    int TabOrder() const;
-    void SetTabOrder(int tabOrder);
-
-    bool HandleAllocated() const { return FHandleAllocated; }
 
     // Marks the whole client area for repainting; nothing without a window.
     virtual void Invalidate();
@@ -112,11 +108,8 @@ protected:
 private:
     friend class TColorOwner; // hands a new colour on to the controls that follow it
 
-    static std::vector<TWinControl*> TabList(const QWidget* parent);
-    static void ChainTabList(const std::vector<TWinControl*>& list);
-    void JoinTabList();
     void ApplyTabStop(bool tabStop);
-    void CreateWnd();
+    void CreateWnd() override;
     void DestroyWnd();
     void MarkForRepaint();
     void ApplyParentColor();
@@ -124,8 +117,6 @@ private:
 
     bool FParentColor = true;
     bool FTabStop = false;
-    int FTabKey = 0;
-    bool FHandleAllocated = false;
     bool FBorder = false;
     bool FRepaintPending = false;
 };

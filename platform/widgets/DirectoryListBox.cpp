@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QKeyEvent>
 
+#include "platform/paint/Pictures.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Drives.h"
-#include "platform/widgets/DriveComboBox.h"
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
 
@@ -17,7 +17,8 @@ constexpr int LevelIndent = 10;
 } // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent)
-    : TCustomListBox(parent), FDirectory(CurrentDirectory()), FClosedFolder(LoadResourcePicture("CLOSEDFOLDER"))
+    : TCustomListBox(parent), FDirectory(CurrentDirectory()),
+      FClosedFolder(QPixmap::fromImage(LoadPicture(QStringLiteral("closedfolder.xpm"))))
 {
 }
 
@@ -48,8 +49,8 @@ void TDirectoryListBox::SetDirectory(const QByteArray& directory)
     const bool changed = current != FDirectory;
     FDirectory = current;
     TakeRows(std::move(rows));
-    if (FDriveCombo)
-        FDriveCombo->FollowDirectory(FDirectory);
+    if (FDriveFollower)
+        FDriveFollower(FDirectory);
     if (changed)
         Change();
 }
@@ -65,11 +66,6 @@ void TDirectoryListBox::SetFileList(TFileListBox* fileList)
     FFileList = fileList;
     if (fileList)
         fileList->SetDirectory(FDirectory);
-}
-
-void TDirectoryListBox::SetDriveCombo(TDriveComboBox* driveCombo)
-{
-    FDriveCombo = driveCombo;
 }
 
 void TDirectoryListBox::OpenCurrent()

@@ -11,8 +11,6 @@
 #include "platform/widgets/FileListBox.h"
 #include "platform/widgets/ListBox.h"
 
-class TDriveComboBox;
-
 // The directory list: the directories from the root down to the current one,
 // and the current one's subdirectories. Opening an entry (a double click, or
 // Enter) makes it the current directory. The list's directory is always the
@@ -48,6 +46,11 @@ public:
 
     void SetOnChange(std::function<void()> handler) { FOnChange = std::move(handler); }
 
+    // Called with the list's directory after every setting of it, so that a
+    // drive selector shows the volume that holds it.
+    using TDriveFollower = std::function<void(const QByteArray& directory)>;
+    void SetDriveFollower(TDriveFollower follower) { FDriveFollower = std::move(follower); }
+
 protected:
     void CreateWnd() override;
     void DrawRow(int index, const TRect& rect, TOwnerDrawState state) override;
@@ -58,8 +61,6 @@ protected:
     virtual void Change();
 
 private:
-    friend class TDriveComboBox;
-    void SetDriveCombo(TDriveComboBox* driveCombo);
     std::vector<TDirectoryRow> ReadRows(const QByteArray& directory) const;
     // EListError outside the rows.
     const TDirectoryRow& Row(int index) const;
@@ -68,7 +69,7 @@ private:
     QByteArray FDirectory;
     std::vector<TDirectoryRow> FRows;
     QPointer<TFileListBox> FFileList;
-    QPointer<TDriveComboBox> FDriveCombo;
+    TDriveFollower FDriveFollower;
     QPixmap FClosedFolder;
     std::function<void()> FOnChange;
 };

@@ -36,7 +36,10 @@ void TDriveComboBox::SetDirList(TDirectoryListBox* dirList)
 {
     FDirList = dirList;
     if (dirList)
-        dirList->SetDriveCombo(this);
+        dirList->SetDriveFollower([combo = QPointer<TDriveComboBox>(this)](const QByteArray& directory) {
+            if (combo)
+                combo->FollowDirectory(directory);
+        });
 }
 
 void TDriveComboBox::FollowDirectory(const QByteArray& directory)

@@ -2,20 +2,14 @@
 
 #include <QFile>
 
+#include "platform/paint/Pictures.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
 
-QPixmap LoadResourcePicture(const char* name)
-{
-    const QString path = QStringLiteral(":/pictures/%1.xpm").arg(QString::fromLatin1(name).toLower());
-    if (!QFile::exists(path))
-        return QPixmap();
-    return QPixmap(path);
-}
-
 TFileListBox::TFileListBox(QWidget* parent)
-    : TCustomListBox(parent), FExecutable(LoadResourcePicture("EXECUTABLE")),
-      FClosedFolder(LoadResourcePicture("CLOSEDFOLDER")), FUnknownFile(LoadResourcePicture("UNKNOWNFILE"))
+    : TCustomListBox(parent), FExecutable(QPixmap::fromImage(LoadPicture(QStringLiteral("executable.xpm")))),
+      FClosedFolder(QPixmap::fromImage(LoadPicture(QStringLiteral("closedfolder.xpm")))),
+      FUnknownFile(QPixmap::fromImage(LoadPicture(QStringLiteral("unknownfile.xpm"))))
 {
 }
 

@@ -12,10 +12,6 @@
 #include "platform/system/ListedDirectory.h"
 #include "platform/widgets/ListBox.h"
 
-// A picture compiled into the program under its resource name ("EXECUTABLE"
-// is :/pictures/executable.xpm); null when it is not there.
-QPixmap LoadResourcePicture(const char* name);
-
 // The files of one directory, sorted, in rows of one fixed height. The list's
 // directory is the process's current directory after every change of
 // directory and every re-read, so the bare entry names resolve against it.

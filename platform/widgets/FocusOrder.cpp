@@ -99,6 +99,18 @@ std::vector<QWidget*> ControlsInTabOrder(QWidget* root)
     return controls;
 }
 
+void ChainFocusInTabOrder(QWidget* root)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* control : ControlsInTabOrder(root)) {
+        if (control->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 bool CanTakeFocus(const QWidget* control, bool tabStop)
 {
     const Qt::FocusPolicy policy = control->focusPolicy();

@@ -25,6 +25,10 @@ bool IsWindowPart(const QWidget* widget);
 std::vector<QWidget*> ControlsInCreationOrder(QWidget* root);
 // Every control below root in tab order.
 std::vector<QWidget*> ControlsInTabOrder(QWidget* root);
+// Lays Qt's own focus chain through the controls below root that take the
+// focus, in tab order: it decides where the focus goes when the window is
+// activated.
+void ChainFocusInTabOrder(QWidget* root);
 
 // Whether the control can take the focus now; with tabStop only if Tab may reach it.
 bool CanTakeFocus(const QWidget* control, bool tabStop);

@@ -14,12 +14,13 @@
 #include <QWindow>
 
 #include "platform/widgets/Accelerator.h"
-#include "platform/widgets/Application.h"
-#include "platform/widgets/Buttons.h"
+#include "platform/widgets/PushButton.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/FocusOrder.h"
+#include "platform/widgets/FormKeeper.h"
 #include "platform/paint/FormGeometry.h"
 #include "platform/widgets/Screen.h"
+#include "platform/widgets/WidgetFont.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ public:
 
 bool IsButton(const QWidget* widget)
 {
-    return qobject_cast<const TBitBtn*>(widget) || qobject_cast<const QAbstractButton*>(widget);
+    return dynamic_cast<const TPushButton*>(widget) || qobject_cast<const QAbstractButton*>(widget);
 }
 
 // The character a key stands for, whatever modifier is held with it.
@@ -132,8 +133,8 @@ TForm::TForm()
 TForm::~TForm()
 {
     qApp->removeEventFilter(this);
-    if (Application)
-        Application->RemoveForm(this);
+    if (FKeeper)
+        FKeeper->RemoveForm(this);
 }
 
 int TForm::Left() const
@@ -232,11 +233,7 @@ void TForm::UpdateWindowFlags()
 void TForm::SetFont(const TFont& font)
 {
     FFont = font;
-    setFont(font.ToQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, ToQColor(font.Color));
-    colours.setColor(QPalette::ButtonText, ToQColor(font.Color));
-    setPalette(colours);
+    ApplyFont(*this, font);
 }
 
 void TForm::Loaded()
@@ -252,7 +249,7 @@ void TForm::Loaded()
             SetClientSize(ScaleValue(width(), scale.Measured, scale.Reference),
                           ScaleValue(height(), scale.Measured, scale.Reference));
     }
-    ApplyTabOrderToQt();
+    ChainFocusInTabOrder(this);
     UpdateScrollBars();
     FLoading = false;
 }
@@ -270,20 +267,6 @@ void TForm::ScaleControls(int measured, int stored)
                 own.setPixelSize(std::max(1, ScaleValue(own.pixelSize(), measured, stored)));
             control->setFont(own);
         }
-    }
-}
-
-void TForm::ApplyTabOrderToQt()
-{
-    // Qt's own focus chain decides where the focus goes when the window is
-    // activated, so it follows the stored tab order too.
-    QWidget* previous = nullptr;
-    for (QWidget* control : ControlsInTabOrder(this)) {
-        if (control->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, control);
-        previous = control;
     }
 }
 
@@ -367,8 +350,8 @@ void TForm::Close()
         FOnClose(this, action);
     if (action == caNone)
         return;
-    if (Application && Application->MainForm() == this) {
-        Application->Terminate();
+    if (FKeeper && FKeeper->MainForm() == this) {
+        FKeeper->Terminate();
         return;
     }
     switch (action) {
@@ -387,10 +370,10 @@ void TForm::Close()
     }
 }
 
-TBitBtn* TForm::DefaultButton() const
+TPushButton* TForm::DefaultButton() const
 {
     for (QWidget* control : ControlsInCreationOrder(const_cast<TForm*>(this)))
-        if (auto* button = qobject_cast<TBitBtn*>(control); button && button->Default() && CanTakeFocus(button, false))
+        if (auto* button = dynamic_cast<TPushButton*>(control); button && button->Default() && CanTakeFocus(control, false))
             return button;
     return nullptr;
 }
@@ -505,12 +488,12 @@ bool TForm::HandleKey(QKeyEvent* key)
     case Qt::Key_Enter:
         if (!plain)
             return false;
-        if (auto* button = qobject_cast<TBitBtn*>(focus)) {
+        if (auto* button = dynamic_cast<TPushButton*>(focus)) {
             button->Click();
             return true;
         }
         if (!IsButton(focus))
-            if (TBitBtn* button = DefaultButton()) {
+            if (TPushButton* button = DefaultButton()) {
                 button->Click();
                 return true;
             }
@@ -541,11 +524,11 @@ bool TForm::OfferAccelerator(QChar key)
 void TForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !Application || Application->MainForm() != this)
+    if (event->type() != QEvent::WindowStateChange || !FKeeper || FKeeper->MainForm() != this)
         return;
     const bool wasMinimized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
     if (wasMinimized != isMinimized())
-        RunInBoundary([this] { Application->MainFormMinimized(isMinimized()); });
+        RunInBoundary([this] { FKeeper->MainFormMinimized(isMinimized()); });
 }
 
 void TForm::closeEvent(QCloseEvent* event)

@@ -12,7 +12,8 @@
 #include "platform/paint/Graphics.h"
 
 class QScrollBar;
-class TBitBtn;
+class TFormKeeper;
+class TPushButton;
 
 // What closing a window does after its close handler has had its say.
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -105,11 +106,14 @@ public:
     // close posts the quit request.
     void Close();
     void SetOnClose(TCloseEvent handler) { FOnClose = std::move(handler); }
+    // The keeper that owns the form (set when the application takes it), or none.
+    TFormKeeper* Keeper() const { return FKeeper; }
+    void SetKeeper(TFormKeeper* keeper) { FKeeper = keeper; }
 
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult result) { FModalResult = result; }
     // The button that Enter clicks while the focus is on no button.
-    TBitBtn* DefaultButton() const;
+    TPushButton* DefaultButton() const;
 
     // The extent of the controls, in layout pixels.
     QSize ControlExtent() const;
@@ -127,6 +131,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    TFormKeeper* FKeeper = nullptr;
     bool HandleKey(QKeyEvent* key);
     bool OfferAccelerator(QChar key);
     void FocusFirstControl();
@@ -135,7 +140,6 @@ private:
     void UpdateWindowFlags();
     void UpdateScrollBars();
     void ScrollTo(int x, int y);
-    void ApplyTabOrderToQt();
     void DropQueuedInput();
     bool TakesInput() const;
 

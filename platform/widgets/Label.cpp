@@ -6,6 +6,7 @@
 #include "platform/widgets/Accelerator.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/WidgetFont.h"
 
 TLabel::TLabel(QWidget* parent) : QWidget(parent)
 {
@@ -37,10 +38,7 @@ void TLabel::SetWordWrap(bool wordWrap)
 void TLabel::SetFont(const TFont& font)
 {
     FFont = font;
-    setFont(font.ToQFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, ToQColor(font.Color));
-    setPalette(colours);
+    ApplyFont(*this, font);
     AdjustBounds();
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
+#include "platform/widgets/WidgetFont.h"
 
 TCustomListBox::TCustomListBox(QWidget* parent) : QAbstractScrollArea(parent), FCanvas(std::make_unique<TCanvas>())
 {
@@ -16,7 +17,7 @@ TCustomListBox::TCustomListBox(QWidget* parent) : QAbstractScrollArea(parent), F
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    viewport()->setFont(FFont.ToQFont());
+    ApplyFont(*viewport(), FFont);
 }
 
 TCustomListBox::~TCustomListBox() = default;
@@ -98,21 +99,13 @@ void TCustomListBox::SetColor(TColor color)
 void TCustomListBox::SetFont(const TFont& font)
 {
     FFont = font;
-    viewport()->setFont(FFont.ToQFont());
+    ApplyFont(*viewport(), FFont);
     viewport()->update();
 }
 
 TCanvas& TCustomListBox::Canvas()
 {
     return *FCanvas;
-}
-
-void TCustomListBox::HandleNeeded()
-{
-    if (FHandleAllocated)
-        return;
-    FHandleAllocated = true;
-    CreateWnd();
 }
 
 TRect TCustomListBox::ItemRect(int index) const

@@ -10,6 +10,7 @@
 #include "platform/paint/Canvas.h"
 #include "platform/paint/Font.h"
 #include "platform/paint/Graphics.h"
+#include "platform/widgets/WindowHandle.h"
 
 // What the list hands to the drawing of one row.
 enum TOwnerDrawStateFlag : unsigned {
@@ -31,7 +32,7 @@ using TOwnerDrawState = unsigned;
 // entry clicked, Ctrl with a click adds or removes one entry, Ctrl with a
 // movement key moves only the focus mark, Space selects the current entry and
 // Ctrl+Space toggles it. Without it the current entry is the selection.
-class TCustomListBox : public QAbstractScrollArea {
+class TCustomListBox : public QAbstractScrollArea, public TWindowHandle {
     Q_OBJECT
 
 public:
@@ -71,10 +72,7 @@ public:
     // row's painter, the list's font and the row's brush.
     virtual TCanvas& Canvas();
 
-    // The window exists from the first showing, or earlier on request; a
-    // subclass reads its entries when it comes into being.
-    bool HandleAllocated() const { return FHandleAllocated; }
-    void HandleNeeded();
+    void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
 
     // The rectangle of a row in client coordinates (it may lie outside the
     // visible area), and the row at a client point, -1 below the last one.
@@ -91,8 +89,9 @@ protected:
     // A new set of entries: no selection, no current entry, top row 0.
     void SetCount(int count);
 
-    // Once, when the window comes into being.
-    virtual void CreateWnd() {}
+    // The window exists from the first showing, or earlier on request
+    // (TWindowHandle); a subclass reads its entries when it comes into being.
+    void CreateWnd() override {}
     // Draws one row; the default fills it with the brush and draws the
     // entry's text 2 pixels in.
     virtual void DrawRow(int index, const TRect& rect, TOwnerDrawState state);
@@ -130,7 +129,6 @@ private:
     TColor FColor = clWindow;
     TFont FFont;
     std::unique_ptr<TCanvas> FCanvas;
-    bool FHandleAllocated = false;
     std::function<void()> FOnClick;
     std::function<void()> FOnDblClick;
 };

@@ -15,8 +15,8 @@ void DrawBevel(TCanvas& canvas, TRect& rect, TPanelBevel bevel, int width)
 {
     if (bevel == bvNone)
         return;
-    const bool raised = bevel == bvRaised;
-    Frame3D(canvas, rect, raised ? clBtnHighlight : clBtnShadow, raised ? clBtnShadow : clBtnHighlight, width);
+    const TBevelColors colors = PickBevelColors(bevel);
+    Frame3D(canvas, rect, colors.Top, colors.Bottom, width);
 }
 
 } // namespace

@@ -2,11 +2,10 @@
 
 #include <QWidget>
 
-#include "platform/widgets/Controls.h"
+#include "platform/paint/BevelColors.h"
 #include "platform/paint/Font.h"
 #include "platform/paint/Graphics.h"
-
-enum TPanelBevel { bvNone, bvLowered, bvRaised };
+#include "platform/widgets/Controls.h"
 
 // A container drawn as a face with an outer and an inner bevel. Its children
 // are placed relative to its whole area, over the bevels' inside.

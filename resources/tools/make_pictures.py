@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the program's pictures, resources/*.xpm, from the character grids in this file.
+"""Writes the pictures, resources/*.xpm and platform/paint/pictures/*.xpm, from the character grids in this file.
 
 Every picture is a grid with one character per pixel and a palette that names each
 character's colour. Button and list pictures are drawn on their transparent colour,
@@ -8,7 +8,9 @@ button and the list leave out; the program icons use XPM's "None" instead.
 
     python3 resources/tools/make_pictures.py
 
-rewrites every .xpm in resources/. The .xpm files are what the build compiles:
+rewrites every .xpm in both folders: the platform's own pictures (the OK mark, the
+folder and the file kinds) go with the paint library, the others with the program.
+The .xpm files are what the build compiles:
 commit them together with the grid you changed, then look at the sheet
 (docs/pictures.md says how to make it).
 """
@@ -424,12 +426,18 @@ def xpm_text(name, colours, rows):
     return "/* XPM */\nstatic const char *const " + identifier + "[] = {\n" + ",\n".join(lines) + "\n};\n"
 
 
+# The pictures the platform draws itself; every other one is the program's.
+PLATFORM_PICTURES = {"ok.xpm", "executable.xpm", "closedfolder.xpm", "unknownfile.xpm"}
+
+
 def main():
-    folder = pathlib.Path(__file__).resolve().parent.parent
+    resources = pathlib.Path(__file__).resolve().parent.parent
+    platform = resources.parent / "platform" / "paint" / "pictures"
     for name, (colours, grid) in PICTURES.items():
         text = xpm_text(name, colours, rows_of(name, colours, grid))
+        folder = platform if name in PLATFORM_PICTURES else resources
         (folder / name).write_text(text)
-        print(f"wrote {name}")
+        print(f"wrote {folder.relative_to(resources.parent) / name}")
 
 
 if __name__ == "__main__":

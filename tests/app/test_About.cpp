@@ -14,6 +14,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/paint/Graphics.h"
+#include "platform/paint/Pictures.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
@@ -146,7 +147,7 @@ TEST(CentredLeft, KeepsTheCentreOfTheStoredBox)
 
 TEST_F(AboutBoxTest, IconAtItsNaturalSizeInTheTopLeftCorner)
 {
-    if (QImage(QStringLiteral(":/pictures/program-icon-256.xpm")).isNull())
+    if (LoadPicture(QStringLiteral("program-icon-256.xpm")).isNull())
         GTEST_SKIP() << "the program icon is not compiled in";
     EXPECT_TRUE(box->ProgramIcon->Stretch());
     EXPECT_EQ(box->ProgramIcon->PictureRect(), QRect(0, 0, 32, 32));
@@ -277,7 +278,7 @@ TEST_F(AboutBoxTest, RenderedLinesAreCentredInsideTheBevels)
         EXPECT_LE(std::abs(inkCentre - 140), 1.5) << label->Caption().toStdString();
     }
 
-    if (!QImage(QStringLiteral(":/pictures/program-icon-256.xpm")).isNull()) {
+    if (!LoadPicture(QStringLiteral("program-icon-256.xpm")).isNull()) {
         const QRect icon = box->ProgramIcon->geometry().translated(panel);
         int drawn = 0;
         for (int y = icon.top(); y < icon.top() + 32; ++y)

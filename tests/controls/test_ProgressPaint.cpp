@@ -7,11 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QScreen>
 
+#include "MainGaugeWindow.h"
 #include "support/WidgetTesting.h"
 
 namespace {
@@ -71,20 +70,8 @@ private:
     RecordingDevice FDevice{Log};
 };
 
-// The main window's gauge: 169 x 22 at (16, 8), shown.
-class MainGauge : public ::testing::Test {
+class MainGauge : public MainGaugeWindow {
 protected:
-    void SetUp() override
-    {
-        window.resize(201, 40);
-        gauge = new TProgress(&window);
-        gauge->SetBounds(16, 8, 169, 22);
-        gauge->SetPosition(0);
-        gauge->SetParentColor(false);
-        gauge->SetTabOrder(8);
-        ShowAndSettle(window);
-    }
-
     // Runs one paint into a recording canvas and returns its transcript.
     std::vector<std::string> RecordPaint()
     {
@@ -97,11 +84,6 @@ protected:
         gauge->SetCanvas(nullptr);
         return log;
     }
-
-    QImage Render() const { return gauge->grab().toImage(); }
-
-    QWidget window;
-    TProgress* gauge = nullptr;
 };
 
 const QColor Shadow()
@@ -255,24 +237,4 @@ TEST(ProgressPaint, TooSmallForBlocksPaintsNoneOfThem)
             EXPECT_NE(image.pixelColor(x, y), Navy()) << x << "," << y;
     EXPECT_EQ(image.pixelColor(0, 0), Shadow());
     EXPECT_EQ(image.pixelColor(23, 3), Highlight());
-}
-
-// Leaves a picture of the main window's gauge at several positions in the
-// build folder for a person to look at.
-TEST_F(MainGauge, SavesAPictureAtSeveralPositions)
-{
-    const std::int16_t positions[] = {0, 1, 50, 90, 100};
-    QImage sheet(169, 26 * int(std::size(positions)), QImage::Format_RGB32);
-    sheet.fill(Qt::darkGray); // so that the white highlight edges show
-    QPainter painter(&sheet);
-    int y = 0;
-    for (const std::int16_t position : positions) {
-        gauge->SetPosition(position);
-        painter.drawImage(0, y, Render());
-        y += 26;
-    }
-    painter.end();
-    const QString path = QDir::current().filePath("progress-gauge.png");
-    ASSERT_TRUE(sheet.save(path)) << path.toStdString();
-    EXPECT_EQ(QImage(path).size(), sheet.size());
 }

@@ -12,6 +12,7 @@
 
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
+#include "platform/widgets/FocusOrder.h"
 #include "platform/widgets/Forms.h"
 #include "platform/paint/ImageCanvas.h"
 #include "platform/widgets/Panel.h"
@@ -90,6 +91,17 @@ TEST_F(CustomControl, WindowExistsOnlyOnceShownInAParent)
     EXPECT_TRUE(probe->HandleAllocated());
     EXPECT_EQ(probe->Creations, 1);
     EXPECT_EQ(probe->Paints, 1) << "the new window paints itself once";
+}
+
+// The same notion as the list boxes': the window may be asked for before the first showing.
+TEST_F(CustomControl, HandleNeededCreatesTheWindowOnceBeforeTheFirstShowing)
+{
+    probe->HandleNeeded();
+    EXPECT_TRUE(probe->HandleAllocated());
+    EXPECT_EQ(probe->Creations, 1);
+    probe->HandleNeeded();
+    ShowAndSettle(window);
+    EXPECT_EQ(probe->Creations, 1) << "the showing finds the window there";
 }
 
 TEST_F(CustomControl, ImmediateUpdatePaintsAPendingRepaintBeforeReturning)
@@ -304,34 +316,23 @@ TEST(WinControl, ParentColorUnderAPlainWidgetKeepsTheOwnColour)
     EXPECT_EQ(child->Color(), clRed);
 }
 
-TEST(WinControl, TabOrderIsThePlaceAmongTheParentsControls)
+// Qt's chain decides where the focus goes when a window is activated; a
+// control that becomes a Tab stop with its window takes its stored place in it.
+TEST(WinControl, TakesItsStoredTabOrderInQtsChainWhenItsWindowComes)
 {
     QWidget parent;
     auto* a = new TWinControl(&parent);
-    new QWidget(&parent); // not a windowed control: no place of its own
+    new QWidget(&parent); // takes no focus: no place in the chain
     auto* b = new TWinControl(&parent);
     auto* c = new TWinControl(&parent);
+    SetTabOrder(c, 0);
+    SetTabOrder(b, 1);
+    SetTabOrder(a, 2);
     for (TWinControl* control : {a, b, c})
         control->SetTabStop(true);
-    const auto orders = [&] { return std::vector<int>{a->TabOrder(), b->TabOrder(), c->TabOrder()}; };
-    EXPECT_EQ(orders(), (std::vector<int>{0, 1, 2})) << "in order of creation";
-
     ShowAndSettle(parent); // Tab stops take effect with the windows
-    c->SetTabOrder(0);
-    EXPECT_EQ(orders(), (std::vector<int>{1, 2, 0}));
 
-    a->SetTabOrder(99);
-    EXPECT_EQ(orders(), (std::vector<int>{2, 1, 0})) << "beyond the end goes last";
-    EXPECT_EQ(NextTabStop(c), b) << "Tab follows the new order";
+    EXPECT_EQ(NextTabStop(c), b);
     EXPECT_EQ(NextTabStop(b), a);
-    b->SetTabOrder(-5);
-    EXPECT_EQ(orders(), (std::vector<int>{2, 0, 1})) << "below 0 goes first";
-
-    delete b;
-    EXPECT_EQ(c->TabOrder(), 0);
-    EXPECT_EQ(a->TabOrder(), 1);
-
-    TWinControl alone;
-    alone.SetTabOrder(3);
-    EXPECT_EQ(alone.TabOrder(), -1);
+    EXPECT_EQ(NextTabStop(a), c) << "round from the last";
 }

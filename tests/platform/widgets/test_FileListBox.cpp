@@ -205,8 +205,3 @@ TEST_F(FileListBoxTest, FileNameOfTheCurrentEntry)
     FList.SetItemIndex(0);
     EXPECT_EQ(FList.FileNameBytes(), "/" + FList.ItemName(0));
 }
-
-TEST(LoadResourcePicture, AnAbsentPictureIsNull)
-{
-    EXPECT_TRUE(LoadResourcePicture("NO SUCH PICTURE").isNull());
-}

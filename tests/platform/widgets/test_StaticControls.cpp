@@ -9,6 +9,7 @@
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/ListBox.h"
 #include "platform/widgets/Panel.h"
 
 TEST(TLabel, KeepsTheStoredBoxUntilLoadedThenSizesToItsText)
@@ -109,4 +110,36 @@ TEST(Bevels, RingsInShadowAndHighlight)
     EXPECT_EQ(QColor(face.pixel(1, 1)), highlight);
     EXPECT_EQ(QColor(face.pixel(18, 8)), shadow);
     EXPECT_EQ(QColor(face.pixel(5, 5)), ToQColor(clBtnFace));
+}
+
+// Forms, buttons, labels and lists take a font the one same way: its Qt font
+// where they draw text, its colour where their texts take it from.
+TEST(Fonts, EveryKindOfWidgetTakesAFontAlike)
+{
+    const TFont font{QStringLiteral("MS Sans Serif"), -13, clMaroon, true};
+    TForm form;
+    auto* button = new TBitBtn(&form);
+    auto* label = new TLabel(&form);
+    auto* list = new TCustomListBox(&form);
+    form.SetFont(font);
+    button->SetFont(font);
+    label->SetFont(font);
+    list->SetFont(font);
+
+    const struct {
+        const char* name;
+        const TFont& stored;
+        QWidget* drawn; // where the text is drawn
+    } widgets[] = {{"form", form.Font(), &form},
+                   {"button", button->Font(), button},
+                   {"label", label->Font(), label},
+                   {"list", list->Font(), list->viewport()}};
+    for (const auto& w : widgets) {
+        SCOPED_TRACE(w.name);
+        EXPECT_EQ(w.stored.Height, -13);
+        EXPECT_EQ(w.drawn->font().pixelSize(), 13);
+        EXPECT_TRUE(w.drawn->font().bold());
+        EXPECT_EQ(w.drawn->palette().color(QPalette::WindowText), ToQColor(clMaroon));
+        EXPECT_EQ(w.drawn->palette().color(QPalette::ButtonText), ToQColor(clMaroon));
+    }
 }

@@ -1,0 +1,9 @@
+#include "platform/widgets/WindowHandle.h"
+
+void TWindowHandle::HandleNeeded()
+{
+    if (FHandleAllocated)
+        return;
+    FHandleAllocated = true;
+    CreateWnd();
+}
