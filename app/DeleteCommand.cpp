@@ -7,9 +7,11 @@
 
 #include <QScopeGuard>
 
+#include "app/OverwriteQuestion.h"
 #include "app/WindowOperations.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
+#include "platform/system/OverwriteReach.h"
 
 namespace {
 
@@ -19,7 +21,15 @@ constexpr int kGaugeMaximum = 100;
 
 } // namespace
 
-TDeleteCommand::TDeleteCommand(TWindowOperations& window, TFileServices& files) : FWindow(window), FFiles(files) {}
+TDeleteCommand::TDeleteCommand(TWindowOperations& window, TFileServices& files)
+    : TDeleteCommand(window, files, SystemFileProbe())
+{
+}
+
+TDeleteCommand::TDeleteCommand(TWindowOperations& window, TFileServices& files, TFileProbe& probe)
+    : FWindow(window), FFiles(files), FProbe(probe)
+{
+}
 
 void TDeleteCommand::changeattrib(QByteArray name)
 {
@@ -35,13 +45,15 @@ void TDeleteCommand::changeattrib(QByteArray name)
 void TDeleteCommand::gettotal()
 {
     total = 0;
+    FSelectedNames.clear();
     const int count = FWindow.EntryCount();
     for (int index = 0; index < count; ++index) {
         if (!FWindow.EntrySelected(index))
             continue;
         // The entry counts even when reading its name or normalising it fails.
         try {
-            changeattrib(FWindow.EntryName(index));
+            FSelectedNames.push_back(FWindow.EntryName(index));
+            changeattrib(FSelectedNames.back());
         } catch (...) {
             ++total;
             throw;
@@ -57,18 +69,38 @@ void TDeleteCommand::deletebuttonClick()
     const auto ended = qScopeGuard([this] { FRunning = false; });
     try {
         gettotal();
-        FWindow.SetScreenCursorBusy(true);
-        FWindow.SetMainWindowEnabled(false);
-        done = 0;
-        const int count = FWindow.EntryCount();
-        for (int index = 0; index < count; ++index) {
-            if (FWindow.EntrySelected(index))
-                WipeEntry(index);
-        }
+        if (OverwriteReachesOrUserGoesAhead())
+            WipeSelection();
     } catch (...) {
         failure = std::current_exception();
     }
     RestoreWindow(failure);
+}
+
+// A wipe that cannot reach a file's old contents must not pass for one: where
+// the probe sees such files among the selected ones, the user is asked first.
+// On every other volume nothing is asked. True when the wipe is to go on.
+bool TDeleteCommand::OverwriteReachesOrUserGoesAhead()
+{
+    TOverwriteReach reach(FProbe);
+    std::vector<TOverwriteMiss> misses;
+    for (const QByteArray& name : FSelectedNames)
+        if (TOverwriteMiss miss = reach.MissOf(name))
+            misses.push_back(std::move(miss));
+    return misses.empty() || FWindow.AskDeleteAnyway(OverwriteQuestion(misses, total));
+}
+
+// Overwrites and deletes every selected entry, in list order, with the window busy.
+void TDeleteCommand::WipeSelection()
+{
+    FWindow.SetScreenCursorBusy(true);
+    FWindow.SetMainWindowEnabled(false);
+    done = 0;
+    const int count = FWindow.EntryCount();
+    for (int index = 0; index < count; ++index) {
+        if (FWindow.EntrySelected(index))
+            WipeEntry(index);
+    }
 }
 
 // Overwrites, closes and deletes the file of one entry. A failure up to the

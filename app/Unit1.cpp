@@ -9,6 +9,7 @@
 #include "app/ProgramIcon.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
+#include "platform/widgets/Application.h"
 #include "platform/paint/Pictures.h"
 #include "platform/widgets/Bevel.h"
 #include "platform/widgets/Buttons.h"
@@ -19,6 +20,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/widgets/FocusOrder.h"
+#include "platform/widgets/QuestionBox.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shell.h"
 
@@ -264,4 +266,9 @@ void TForm1::FollowListedFolder()
 {
     if (DirectoryListBox1->DirectoryName() != Filelistbox1->DirectoryName())
         DirectoryListBox1->SetDirectory(Filelistbox1->DirectoryName());
+}
+
+bool TForm1::AskDeleteAnyway(const QString& question)
+{
+    return AskToGoAhead(Application->ReportTitle(), question, QStringLiteral("Delete anyway"));
 }

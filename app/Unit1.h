@@ -80,6 +80,7 @@ public:
     void SetScreenCursorBusy(bool busy) override;
     void SetMainWindowEnabled(bool enabled) override;
     void RereadFileList() override;
+    bool AskDeleteAnyway(const QString& question) override;
 
 private:
     void CreateControls();

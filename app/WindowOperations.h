@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // What the Delete command needs of the main window: its file list, its gauge,
 // the screen cursor and the window's enabled state. The main window binds
@@ -25,4 +26,7 @@ public:
     // Rebuilds the file list from the disk, with nothing selected: from the
     // folder it listed, shown under the path that folder has now.
     virtual void RereadFileList() = 0;
+    // Asks the question with "Delete anyway" and "Cancel" (the default, and
+    // Escape's); true when the user chose to delete anyway.
+    virtual bool AskDeleteAnyway(const QString& question) = 0;
 };

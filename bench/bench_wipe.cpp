@@ -48,6 +48,7 @@ public:
     void SetScreenCursorBusy(bool) override {}
     void SetMainWindowEnabled(bool) override {}
     void RereadFileList() override {}
+    bool AskDeleteAnyway(const QString&) override { return true; }
 
 private:
     std::vector<QByteArray> FNames;

@@ -82,9 +82,23 @@ std::vector<TMountEntry> ParseMountInfo(const QString& text)
         const int separator = fields.indexOf(QStringLiteral("-"), 6);
         if (fields.size() < 7 || separator < 0 || separator + 2 >= fields.size())
             continue;
-        mounts.push_back({Unescape(fields[4]), fields[separator + 1], Unescape(fields[separator + 2])});
+        QStringList options;
+        if (separator + 3 < fields.size())
+            for (const QString& option : fields[separator + 3].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                options.push_back(Unescape(option));
+        mounts.push_back({Unescape(fields[4]), fields[separator + 1], Unescape(fields[separator + 2]),
+                          Unescape(fields[3]), options});
     }
     return mounts;
+}
+
+const TMountEntry* MountHolding(const std::vector<TMountEntry>& mounts, const QString& path)
+{
+    const TMountEntry* holding = nullptr;
+    for (const TMountEntry& mount : mounts)
+        if (IsUnder(path, mount.MountPoint) && (!holding || mount.MountPoint.size() >= holding->MountPoint.size()))
+            holding = &mount;
+    return holding;
 }
 
 std::vector<TVolume> BrowsableVolumes(const std::vector<TMountEntry>& mounts, const QString& home)
@@ -107,13 +121,17 @@ std::vector<TVolume> BrowsableVolumes(const std::vector<TMountEntry>& mounts, co
     return volumes;
 }
 
-std::vector<TVolume> MountedVolumes()
+QString ReadMountInfo()
 {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
-    QString text;
-    if (table.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(table.readAll());
-    return BrowsableVolumes(ParseMountInfo(text), QDir::homePath());
+    if (!table.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(table.readAll());
+}
+
+std::vector<TVolume> MountedVolumes()
+{
+    return BrowsableVolumes(ParseMountInfo(ReadMountInfo()), QDir::homePath());
 }
 
 QString VolumeOf(const std::vector<TVolume>& volumes, const QString& path)

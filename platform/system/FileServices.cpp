@@ -60,8 +60,7 @@ QByteArray PrivateName()
     return ".vivivodod-" + QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
 }
 
-// Renames from to to in the current directory, never replacing an entry
-// that holds to. Returns 0 or an errno.
+// Renames from to to, never replacing an entry that holds to. Returns 0 or an errno.
 int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to)
 {
     if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
@@ -75,12 +74,15 @@ int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to)
     return renameat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData()) == 0 ? 0 : errno;
 }
 
-// Moves the entry name aside to a fresh private name, which is returned; EInOutError when it cannot be moved.
+// Moves the entry name aside to a fresh private name in the entry's own
+// folder (a rename never leaves its file system), which is returned;
+// EInOutError when it cannot be moved.
 QByteArray MoveAside(const QByteArray& name)
 {
+    const QByteArray folder = name.left(name.lastIndexOf('/') + 1);
     int error = EEXIST;
     for (int attempt = 0; attempt < kAsideAttempts && error == EEXIST; ++attempt) {
-        const QByteArray aside = PrivateName();
+        const QByteArray aside = folder + PrivateName();
         error = RenameWithoutReplacing(name, aside);
         if (error == 0)
             return aside;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <linux/magic.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/system/SystemErrors.h"
+#include "support/FakeFileProbe.h"
 
 namespace {
 
@@ -66,6 +69,13 @@ public:
         if (RereadFailure != 0)
             throw EInOutError(RereadFailure);
     }
+    bool AskDeleteAnyway(const QString& question) override
+    {
+        Record("ask " + question.toStdString());
+        return DeleteAnyway;
+    }
+
+    bool DeleteAnyway = true; // the answer to the question
 
     bool Quiet = false; // records only the gauge, for runs too long to keep a transcript of
     int FailingNameIndex = -1;
@@ -180,7 +190,7 @@ protected:
     void SetUpEntries(std::vector<Entry> entries)
     {
         FWindow = std::make_unique<RecordingWindow>(FLog, std::move(entries));
-        FCommand = std::make_unique<TDeleteCommand>(*FWindow, FFiles);
+        FCommand = std::make_unique<TDeleteCommand>(*FWindow, FFiles, FProbe);
     }
 
     // The lines of the transcript that start with prefix.
@@ -195,6 +205,7 @@ protected:
 
     Transcript FLog;
     RecordingFiles FFiles{FLog};
+    FakeFileProbe FProbe; // no file on a volume that keeps old blocks, unless a test puts one there
     std::unique_ptr<RecordingWindow> FWindow;
     std::unique_ptr<TDeleteCommand> FCommand;
 };
@@ -479,6 +490,41 @@ TEST_F(DeleteCommandTest, ARereadFailureIsReportedAfterTheFailureThatEndedTheCom
         EXPECT_EQ(goesOn, c.goesOn);
         EXPECT_THAT(Transcript(FLog.end() - 4, FLog.end()), ElementsAreArray(kFinalSteps));
     }
+}
+
+// Where an overwrite would miss the old blocks of some selected files, the
+// command asks after the selection pass and before it opens any file: Cancel
+// ends it through the final steps alone, Delete anyway runs the same wipe as
+// where nothing is asked.
+TEST_F(DeleteCommandTest, AsksFirstWhereTheOverwriteWouldMissTheOldBlocks)
+{
+    const auto run = [this](bool onBtrfs, bool deleteAnyway) {
+        FLog.clear();
+        FProbe.Files.clear();
+        SetUpEntries({{"a.txt"}, {"b.txt"}});
+        FFiles.Files["a.txt"] = {faArchive, 120};
+        FFiles.Files["b.txt"] = {faArchive, 30};
+        if (onBtrfs)
+            FProbe.Files["b.txt"] = {BTRFS_SUPER_MAGIC, 0u, false, "/data/b.txt"};
+        FWindow->DeleteAnyway = deleteAnyway;
+        FCommand->deletebuttonClick();
+        return FLog;
+    };
+    const Transcript unasked = run(false, false);
+    ASSERT_TRUE(Lines("ask").empty());
+    const Transcript selection = {"count",      "selected 0", "name 0", "readattr a.txt",
+                                  "selected 1", "name 1",     "readattr b.txt"};
+    ASSERT_THAT(Transcript(unasked.begin(), unasked.begin() + 7), ElementsAreArray(selection));
+    const std::string question =
+        "ask 1 of the 2 selected files is on a copy-on-write volume (btrfs). Overwriting it leaves its "
+        "old contents on the disk; it can only be deleted.";
+    Transcript askedThenWiped = unasked;
+    askedThenWiped.insert(askedThenWiped.begin() + 7, question);
+
+    EXPECT_THAT(run(true, false), ElementsAreArray(Join(Join(selection, {question}), kFinalSteps)));
+    EXPECT_EQ(FFiles.Files.count("b.txt"), 1u);
+    EXPECT_THAT(run(true, true), ElementsAreArray(askedThenWiped));
+    EXPECT_EQ(FFiles.Files.count("b.txt"), 0u);
 }
 
 } // namespace

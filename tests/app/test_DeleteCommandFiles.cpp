@@ -45,6 +45,12 @@ public:
     void SetScreenCursorBusy(bool) override {}
     void SetMainWindowEnabled(bool) override {}
     void RereadFileList() override { ++Rereads; }
+    // These files are on the test machine's own disk, where nothing is asked.
+    bool AskDeleteAnyway(const QString& question) override
+    {
+        ADD_FAILURE() << "asked: " << question.toStdString();
+        return false;
+    }
 
     std::vector<int> Gauge;
     int Rereads = 0;

@@ -55,6 +55,50 @@ TEST(ParseMountInfo, FieldsOfEachLine)
     }
 }
 
+TEST(ParseMountInfo, RootAndFileSystemOptions)
+{
+    const struct {
+        const char* name;
+        const char* line;
+        const char* root;
+        QStringList options;
+    } cases[] = {
+        {"plain", "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw,data=journal", "/", {"rw", "data=journal"}},
+        {"bind mount of a subdirectory", "40 28 254:0 /srv/data /mnt/data rw - ext4 /dev/vda rw", "/srv/data", {"rw"}},
+        {"escaped comma and space in an option",
+         "41 28 0:50 / /merged rw - overlay overlay rw,lowerdir=/a\\054b:/c\\040d,upperdir=/u",
+         "/",
+         {"rw", "lowerdir=/a,b:/c d", "upperdir=/u"}},
+        {"no options", "42 28 0:51 / /x rw - tmpfs tmpfs", "/", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<TMountEntry> mounts = ParseMountInfo(QString::fromUtf8(c.line));
+        ASSERT_EQ(mounts.size(), 1u);
+        EXPECT_EQ(mounts[0].Root, c.root);
+        EXPECT_EQ(mounts[0].Options.join("|").toStdString(), c.options.join("|").toStdString());
+    }
+}
+
+TEST(MountHolding, LongestMountPointLastMounted)
+{
+    const std::vector<TMountEntry> mounts = ParseMountInfo("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                                           "2 1 8:2 / /mnt rw - xfs /dev/sda2 rw\n"
+                                                           "3 2 8:3 / /mnt/usb rw - vfat /dev/sdb1 rw\n"
+                                                           "4 2 8:4 / /mnt/usb rw - exfat /dev/sdc1 rw\n");
+    const struct {
+        const char* path;
+        const char* source;
+    } cases[] = {
+        {"/etc/passwd", "/dev/sda1"}, {"/mnt", "/dev/sda2"},         {"/mnt/file", "/dev/sda2"},
+        {"/mnt/usbx/f", "/dev/sda2"}, {"/mnt/usb/a/b", "/dev/sdc1"}, {"relative/path", nullptr},
+    };
+    for (const auto& c : cases) {
+        const TMountEntry* mount = MountHolding(mounts, QString::fromUtf8(c.path));
+        EXPECT_EQ(mount ? mount->Source.toStdString() : std::string("none"), c.source ? c.source : "none") << c.path;
+    }
+}
+
 TEST(BrowsableVolumes, RootHomeAndMediaOnly)
 {
     const char* table = "1 0 0:1 / / rw - overlay overlay rw,lowerdir=/l\n"
