@@ -67,6 +67,7 @@ TAboutBox::TAboutBox()
     ProgramIcon->SetBounds(8, 8, 65, 57);
     ProgramIcon->SetIcon(::ProgramIcon());
     ProgramIcon->SetStretch(true);
+    ProgramIcon->setAccessibleName(QStringLiteral("Vivivodod"));
 
     ProductName = new TLabel(Panel1);
     PlaceLabel(ProductName, 105, 16, 71, 13, QStringLiteral("Vivivodod"));

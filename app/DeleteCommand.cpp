@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 
+#include <QScopeGuard>
+
+#include "app/OverwriteQuestion.h"
 #include "app/WindowOperations.h"
+#include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
+#include "platform/system/OverwriteReach.h"
 
 namespace {
 
@@ -18,7 +24,15 @@ constexpr int kWritesBetweenKeepAlive = 32;
 
 } // namespace
 
-TDeleteCommand::TDeleteCommand(TWindowOperations& window, TFileServices& files) : FWindow(window), FFiles(files) {}
+TDeleteCommand::TDeleteCommand(TWindowOperations& window, TFileServices& files)
+    : TDeleteCommand(window, files, SystemFileProbe())
+{
+}
+
+TDeleteCommand::TDeleteCommand(TWindowOperations& window, TFileServices& files, TFileProbe& probe)
+    : FWindow(window), FFiles(files), FProbe(probe)
+{
+}
 
 void TDeleteCommand::changeattrib(QByteArray name)
 {
@@ -34,13 +48,15 @@ void TDeleteCommand::changeattrib(QByteArray name)
 void TDeleteCommand::gettotal()
 {
     total = 0;
+    FSelectedNames.clear();
     const int count = FWindow.EntryCount();
     for (int index = 0; index < count; ++index) {
         if (!FWindow.EntrySelected(index))
             continue;
         // The entry counts even when reading its name or normalising it fails.
         try {
-            changeattrib(FWindow.EntryName(index));
+            FSelectedNames.push_back(FWindow.EntryName(index));
+            changeattrib(FSelectedNames.back());
         } catch (...) {
             ++total;
             throw;
@@ -51,25 +67,49 @@ void TDeleteCommand::gettotal()
 
 void TDeleteCommand::deletebuttonClick()
 {
+    std::exception_ptr failure;
+    FRunning = true;
+    const auto ended = qScopeGuard([this] { FRunning = false; });
     try {
         gettotal();
-        FWindow.SetScreenCursorBusy(true);
-        FWindow.SetMainWindowEnabled(false);
-        done = 0;
-        const int count = FWindow.EntryCount();
-        for (int index = 0; index < count; ++index) {
-            if (FWindow.EntrySelected(index))
-                WipeEntry(index);
-        }
+        if (OverwriteReachesOrUserGoesAhead())
+            WipeSelection();
     } catch (...) {
-        RestoreWindow();
-        throw;
+        failure = std::current_exception();
     }
-    RestoreWindow();
+    RestoreWindow(failure);
 }
 
-// Overwrites, closes and deletes the file of one entry. A failure leaves the
-// file in place (closed) with the "X" bytes written so far; it is not counted.
+// A wipe that cannot reach a file's old contents must not pass for one: where
+// the probe sees such files among the selected ones, the user is asked first.
+// On every other volume nothing is asked. True when the wipe is to go on.
+bool TDeleteCommand::OverwriteReachesOrUserGoesAhead()
+{
+    TOverwriteReach reach(FProbe);
+    std::vector<TOverwriteMiss> misses;
+    for (const QByteArray& name : FSelectedNames)
+        if (TOverwriteMiss miss = reach.MissOf(name))
+            misses.push_back(std::move(miss));
+    return misses.empty() || FWindow.AskDeleteAnyway(OverwriteQuestion(misses, total));
+}
+
+// Overwrites and deletes every selected entry, in list order, with the window busy.
+void TDeleteCommand::WipeSelection()
+{
+    FWindow.SetScreenCursorBusy(true);
+    FWindow.SetMainWindowEnabled(false);
+    done = 0;
+    const int count = FWindow.EntryCount();
+    for (int index = 0; index < count; ++index) {
+        if (FWindow.EntrySelected(index))
+            WipeEntry(index);
+    }
+}
+
+// Overwrites, closes and deletes the file of one entry. A failure up to the
+// close leaves the file in place (closed) with the "X" bytes written so far;
+// it is not counted. A failed deletion leaves it overwritten, counted, and in
+// place, and ends the command as well.
 void TDeleteCommand::WipeEntry(int index)
 {
     FWindow.KeepAlive();
@@ -104,14 +144,24 @@ void TDeleteCommand::WipeEntry(int index)
     const std::int64_t position = total > 0 ? std::int64_t(done) * kGaugeMaximum / total : kGaugeMaximum;
     FWindow.SetGaugePosition(static_cast<int>(position));
     FWindow.UpdateGauge();
-    FFiles.Delete(FWindow.EntryName(index));
+    FFiles.Delete(file, FWindow.EntryName(index));
 }
 
-// The final steps of every command, whether it completed or failed.
-void TDeleteCommand::RestoreWindow()
+// The final steps of every command, whether it completed or failed; then the
+// failure that ended it goes on. A failed re-read must not take its place:
+// that failure is handed to the report first, and the re-read's goes on.
+void TDeleteCommand::RestoreWindow(const std::exception_ptr& failure)
 {
     FWindow.SetGaugePosition(0);
     FWindow.SetScreenCursorBusy(false);
     FWindow.SetMainWindowEnabled(true);
-    FWindow.RereadFileList();
+    try {
+        FWindow.RereadFileList();
+    } catch (...) {
+        if (failure)
+            RunInBoundary([&failure] { std::rethrow_exception(failure); });
+        throw;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <exception>
+#include <vector>
+
 #include <QByteArray>
 
+class TFileProbe;
 class TFileServices;
 class TWindowOperations;
 
@@ -12,12 +16,18 @@ constexpr int kWipeBlockSize = 100;
 
 // The Delete command of the main window: normalises the attributes of every
 // selected file, then overwrites each one in place with "X" in a single pass,
-// flushes and closes it, advances the gauge and deletes it. The first failure
-// of open, size, write or close ends the command after the window has been
-// restored, and goes on to the caller as EInOutError.
+// flushes and closes it, advances the gauge and deletes it. Where the probe
+// shows that an overwrite would not reach the old contents of some of the
+// files, it asks first, and a Cancel ends it before any file is opened. The
+// first failure of open, size, write, close or delete ends the command after
+// the window has been restored, and goes on to the caller as EInOutError.
+// When the re-read of the list fails as well, that first failure is handed to
+// the exception boundary's report at once and the re-read's failure goes on,
+// so that both are reported in the order they came.
 class TDeleteCommand {
 public:
     TDeleteCommand(TWindowOperations& window, TFileServices& files);
+    TDeleteCommand(TWindowOperations& window, TFileServices& files, TFileProbe& probe);
 
     // Clears read-only, hidden and system and sets archive on one file; writes
     // only when that changes the word. Never reports a failure.
@@ -26,15 +36,22 @@ public:
     void gettotal();
     // Runs the command.
     void deletebuttonClick();
+    // True from the start of deletebuttonClick until it returns or fails.
+    bool Running() const { return FRunning; }
 
     // Counters of the last command: the entries selected and the files finished.
     int total = 0;
     int done = 0;
 
 private:
+    bool OverwriteReachesOrUserGoesAhead();
+    void WipeSelection();
     void WipeEntry(int index);
-    void RestoreWindow();
+    void RestoreWindow(const std::exception_ptr& failure);
 
     TWindowOperations& FWindow;
     TFileServices& FFiles;
+    bool FRunning = false;
+    TFileProbe& FProbe;
+    std::vector<QByteArray> FSelectedNames; // as the selection pass read them
 };

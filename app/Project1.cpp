@@ -1,22 +1,65 @@
 #include "app/Project1.h"
 
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QString>
 
 #include "app/About.h"
+#include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
-#include "platform/widgets/Application.h"
+#include "controls/AccessibleControls.h"
+#include "controls/ExtFile.h"
+#include "platform/system/DirectoryListing.h"
+#include "platform/system/Exception.h"
+#include "platform/system/FileSizeLimit.h"
 #include "platform/system/SysUtils.h"
+#include "platform/widgets/Application.h"
 
 namespace {
 
 std::unique_ptr<QApplication> OwnQApplication;
 std::unique_ptr<TApplication> OwnApplication;
+
+// The arguments handed to Qt, kept for as long as the QApplication lives.
+class TQtArguments {
+public:
+    explicit TQtArguments(QByteArrayList arguments) : FArguments(std::move(arguments))
+    {
+        for (QByteArray& argument : FArguments)
+            FPointers.push_back(argument.data());
+        FCount = int(FArguments.size());
+        FPointers.push_back(nullptr);
+    }
+    int& Count() { return FCount; }
+    char** Values() { return FPointers.data(); }
+
+private:
+    QByteArrayList FArguments;
+    std::vector<char*> FPointers;
+    int FCount = 0;
+};
+
+QByteArrayList ArgumentList(int argc, char** argv)
+{
+    QByteArrayList arguments;
+    for (int i = 0; i < argc && argv && argv[i]; ++i)
+        arguments.append(QByteArray(argv[i]));
+    return arguments;
+}
+
+int Print(const TCommandLine& request)
+{
+    std::fputs(request.Output.toLocal8Bit().constData(), stdout);
+    std::fputs(request.Error.toLocal8Bit().constData(), stderr);
+    return request.ExitCode;
+}
 
 QString ProgramFileName(char** argv)
 {
@@ -31,14 +74,16 @@ QString ProgramFileName(char** argv)
 void InitializePlatform(int& argc, char** argv)
 {
     if (!QCoreApplication::instance()) {
-        // The layouts are in device pixels: painting stays pixel-exact and
-        // the window scales its layout by the measured text height instead.
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        // The layouts are in Qt's device-independent pixels, so the screen's
+        // scale (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS, Xft.dpi, a Wayland
+        // output's scale) reaches them through Qt's device pixel ratio.
         OwnQApplication = std::make_unique<QApplication>(argc, argv);
     }
     QGuiApplication::setDesktopFileName(QStringLiteral("vivivodod"));
+    IgnoreFileSizeLimitSignal();
     OwnApplication = std::make_unique<TApplication>(ProgramFileName(argv));
     Application->SetIcon(ProgramIcon());
+    InstallControlsAccessibility();
     // Read once: later changes of the system's settings are not picked up.
     FormatSettings();
 }
@@ -50,6 +95,16 @@ void CreateForms()
     Application->CreateForm(AboutBox);
 }
 
+void SelectFiles(const QByteArrayList& names)
+{
+    if (names.isEmpty())
+        return;
+    TNamedSelection selection;
+    selection.Names = QSet<QByteArray>(names.begin(), names.end());
+    selection.Current = names.first();
+    Form1->Filelistbox1->SelectByName(selection);
+}
+
 void FinalizePlatform()
 {
     OwnApplication.reset();
@@ -58,10 +113,25 @@ void FinalizePlatform()
 
 int RunProject1(int argc, char** argv)
 {
-    InitializePlatform(argc, argv);
+    const TCommandLine request = ParseCommandLine(ArgumentList(argc, argv));
+    if (!request.OpensWindow)
+        return Print(request);
+    if (!request.Directory.isEmpty()) {
+        try {
+            ChangeDirectory(request.Directory);
+        } catch (const Exception& failure) {
+            // Gone or closed since the command line was read.
+            return Print(RefusedPath(request.Directory, failure.Message()));
+        }
+    }
+    TQtArguments qtArguments(request.QtArguments);
+    InitializePlatform(qtArguments.Count(), qtArguments.Values());
     int exitCode = 0;
     try {
         CreateForms();
+        if (request.ShowHidden)
+            Form1->SetShowHidden(true);
+        SelectFiles(request.Selected);
         exitCode = Application->Run();
     } catch (const std::exception& failure) {
         // Without its main window (started in a directory that has gone, say)

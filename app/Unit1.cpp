@@ -9,15 +9,19 @@
 #include "app/ProgramIcon.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
+#include "platform/widgets/Application.h"
 #include "platform/paint/Pictures.h"
 #include "platform/widgets/Bevel.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/DriveComboBox.h"
+#include "platform/system/DirectoryListing.h"
+#include "platform/system/DirectoryWatch.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/widgets/FocusOrder.h"
 #include "platform/widgets/LoopHold.h"
+#include "platform/widgets/QuestionBox.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shell.h"
 
@@ -25,7 +29,16 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1() : TForm1(SystemFileServices()) {}
 
-TForm1::TForm1(TFileServices& files) : FDeleteCommand(*this, files), FShell(std::make_unique<TDesktopShell>())
+TForm1::TForm1(TFileServices& files)
+    : FDeleteCommand(*this, files), FShell(std::make_unique<TDesktopShell>()),
+      // The command re-reads the list itself when it ends; a change seen
+      // while it runs waits until then, and is told afterwards.
+      FWatch(std::make_unique<TDirectoryWatch>(
+          [this] {
+              Filelistbox1->Reread();
+              FollowListedFolder();
+          },
+          [this] { return !FDeleteCommand.Running(); }))
 {
     SetCaption(QStringLiteral("Vivivodod"));
     SetBounds(200, 108, 515, 410);
@@ -36,6 +49,7 @@ TForm1::TForm1(TFileServices& files) : FDeleteCommand(*this, files), FShell(std:
     SetPixelsPerInch(96);
     SetTextHeight(13);
     SetOnClose([this](QObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); });
+    SetOnKeyDown([this](QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) { FormKeyDown(Sender, Key, Shift); });
     CreateControls();
     Loaded();
     // The lists' windows come with the main window's, before it is shown, so
@@ -103,6 +117,8 @@ void TForm1::CreateControls()
     // References to controls are resolved once all of them exist.
     DriveComboBox1->SetDirList(DirectoryListBox1);
     DirectoryListBox1->SetFileList(Filelistbox1);
+    // Whatever directory the file list reads is the one watched.
+    Filelistbox1->SetOnChange([this] { FWatch->SetDirectory(Filelistbox1->DirectoryName()); });
 }
 
 TBitBtn* TForm1::CreateButton(int left, int top, int width, int height, const char* caption, int tabOrder,
@@ -115,6 +131,37 @@ TBitBtn* TForm1::CreateButton(int left, int top, int width, int height, const ch
     // A picture that is not compiled in leaves the button with its caption only.
     button->SetGlyph(LoadPicture(QLatin1String(picture)));
     return button;
+}
+
+void TForm1::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers Shift)
+{
+    if (Key == Qt::Key_F5 && Shift == Qt::NoModifier) {
+        Key = 0;
+        RereadLists();
+    } else if (Key == Qt::Key_H && Shift == Qt::ControlModifier) {
+        Key = 0;
+        SetShowHidden(!ShowHidden());
+    }
+}
+
+void TForm1::RereadLists()
+{
+    Filelistbox1->Reread();
+    FollowListedFolder();
+    DirectoryListBox1->ReadDirectoryNames();
+}
+
+bool TForm1::ShowHidden() const
+{
+    return DirectoryListBox1->ShowHidden();
+}
+
+void TForm1::SetShowHidden(bool showHidden)
+{
+    const TNamedSelection selection = Filelistbox1->SelectionByName();
+    Filelistbox1->SetFileType(showHidden ? ftNormal | ftHidden : ftNormal);
+    Filelistbox1->SelectByName(selection);
+    DirectoryListBox1->SetShowHidden(showHidden);
 }
 
 void TForm1::SetShell(std::unique_ptr<TShell> shell)
@@ -140,17 +187,14 @@ void TForm1::deletebuttonClick(QObject*)
     // since it was read: the directory the entries came from is made current
     // again, and if it cannot be, nothing is touched.
     Filelistbox1->MakeListedDirectoryCurrent();
-    // The wipe holds the loop: meanwhile the windows stay alive on the
-    // desktop, and nothing else is acted on until the command has ended.
-    const TLoopHold hold;
     FDeleteCommand.deletebuttonClick();
 }
 
 void TForm1::viewbuttonClick(QObject*)
 {
-    const QString name = Filelistbox1->FileName();
-    if (!name.isEmpty())
-        FShell->OpenFile(name);
+    const QByteArray path = Filelistbox1->FileNameBytes();
+    if (!path.isEmpty())
+        FShell->OpenFile(path);
 }
 
 void TForm1::exitbuttonClick(QObject*)
@@ -210,7 +254,14 @@ void TForm1::SetScreenCursorBusy(bool busy)
 
 void TForm1::SetMainWindowEnabled(bool enabled)
 {
+    // The wipe holds the loop while the window is disabled: meanwhile the
+    // windows stay alive on the desktop, and nothing else is acted on. A
+    // question asked before it takes its answer as usual.
+    if (!enabled && !FWipeHold)
+        FWipeHold.emplace();
     SetEnabled(enabled);
+    if (enabled)
+        FWipeHold.reset();
 }
 
 void TForm1::KeepAlive()
@@ -221,4 +272,16 @@ void TForm1::KeepAlive()
 void TForm1::RereadFileList()
 {
     Filelistbox1->ReadFileNames();
+    FollowListedFolder();
+}
+
+void TForm1::FollowListedFolder()
+{
+    if (DirectoryListBox1->DirectoryName() != Filelistbox1->DirectoryName())
+        DirectoryListBox1->SetDirectory(Filelistbox1->DirectoryName());
+}
+
+bool TForm1::AskDeleteAnyway(const QString& question)
+{
+    return AskToGoAhead(Application->ReportTitle(), question, QStringLiteral("Delete anyway"));
 }

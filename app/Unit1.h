@@ -1,12 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 
 #include "app/DeleteCommand.h"
 #include "app/WindowOperations.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/LoopHold.h"
 
 class QObject;
 class TBevel;
@@ -17,6 +19,7 @@ class TExtFileListBox;
 class TFileServices;
 class TProgress;
 class TShell;
+class TDirectoryWatch;
 
 // The main window: the drive selector, directory list and detail file list
 // linked so that all three show the process's current directory, the gauge,
@@ -53,6 +56,15 @@ public:
     void BitBtn1Click(QObject* Sender);
     void selectallbuttonClick(QObject* Sender);
 
+    // F5: both lists read afresh, the file list's selection kept for the
+    // entries that remain. The file list also follows changes on disk by
+    // itself, from the event loop, but never while the Delete command runs.
+    void RereadLists();
+    // Ctrl+H: whether both lists show the names that begin with "."; hidden
+    // at first. The file list keeps its selection.
+    bool ShowHidden() const;
+    void SetShowHidden(bool showHidden);
+
     // The counters of the last Delete command.
     const TDeleteCommand& DeleteCommand() const { return FDeleteCommand; }
 
@@ -71,14 +83,25 @@ public:
     void SetMainWindowEnabled(bool enabled) override;
     void RereadFileList() override;
     void KeepAlive() override;
+    bool AskDeleteAnyway(const QString& question) override;
 
 private:
     void CreateControls();
     TBitBtn* CreateButton(int left, int top, int width, int height, const char* caption, int tabOrder,
                           const char* picture);
 
+    void FormKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    // After the file list was read again: the folder it holds may have been
+    // renamed, or its old path taken, since it was listed. The directory list
+    // moves to the path that folder has now, so that both lists and the
+    // current directory are one folder.
+    void FollowListedFolder();
+
     TDeleteCommand FDeleteCommand;
     std::unique_ptr<TShell> FShell;
+    std::optional<TLoopHold> FWipeHold;
+    // Re-reads the file list when its directory changes on disk.
+    std::unique_ptr<TDirectoryWatch> FWatch;
 };
 
 extern TForm1* Form1;

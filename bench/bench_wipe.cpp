@@ -53,6 +53,7 @@ public:
     void SetMainWindowEnabled(bool) override {}
     void RereadFileList() override {}
     void KeepAlive() override { TLoopHold::KeepAlive(); }
+    bool AskDeleteAnyway(const QString&) override { return true; }
 
 private:
     std::vector<QByteArray> FNames;

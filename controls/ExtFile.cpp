@@ -1,6 +1,8 @@
 #include "controls/ExtFile.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "platform/system/DirectoryListing.h"
 
@@ -105,10 +107,10 @@ void TExtFileListBox::SetTimeOffset(OffsetType value)
 void TExtFileListBox::CalcColumnWidths()
 {
     TCanvas& canvas = Canvas();
-    const TFormatSettings& settings = FormatSettings();
+    const TFormatSettings& settings = Settings();
     FNameWidth = std::int16_t(canvas.TextWidth(QStringLiteral("XXXXXXXX.XXX")));
-    FSizeWidth =
-        std::int16_t(canvas.TextWidth(FSeparator ? QStringLiteral("888,888,888") : QStringLiteral("888888888")));
+    const QString sizeSample = FSeparator ? QStringLiteral("888,888,888") : QStringLiteral("888888888");
+    FSizeWidth = std::int16_t(std::max(canvas.TextWidth(sizeSample), canvas.TextWidth(SizeText(FLargestSize))));
     const TDateTime now = FClock();
     FDateWidth = std::int16_t(
         std::max(canvas.TextWidth(DateToStr(now, settings)), canvas.TextWidth(DateToStr(WidestDate(now), settings))));
@@ -117,64 +119,73 @@ void TExtFileListBox::CalcColumnWidths()
                   canvas.TextWidth(TimeToStr(WidestTime(22), settings))}));
 }
 
-std::int16_t TExtFileListBox::ColumnX(OffsetType kind, std::int16_t pos, std::int16_t x, std::int16_t width,
-                                      std::int16_t left)
+const TFormatSettings& TExtFileListBox::Settings() const
 {
-    switch (kind) {
-    case OffsetType::ScreenEdge:
-        return pos;
-    case OffsetType::LeftEdge:
-        return std::int16_t(left + pos);
-    case OffsetType::Relative:
-        break;
+    return FFormatSettings ? *FFormatSettings : FormatSettings();
+}
+
+void TExtFileListBox::Listed()
+{
+    FLargestSize = 0;
+    for (int index = 0; index < Count(); ++index) {
+        TFileDetails details;
+        if (LookUpFile(index, details))
+            FLargestSize = std::max(FLargestSize, details.Size);
     }
-    return std::int16_t(x + width + pos);
+}
+
+bool TExtFileListBox::LookUpFile(int index, TFileDetails& details) const
+{
+    return !IsDirectoryEntry(index) && LookupFile(JoinPath(DirectoryName(), ItemName(index)), details);
 }
 
 QString TExtFileListBox::SizeText(std::int64_t size) const
 {
-    return FSeparator ? FormatThousands(size, FormatSettings()) : IntToStr(size);
+    return FSeparator ? FormatThousands(size, Settings()) : IntToStr(size);
 }
 
-void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState state)
+TExtFileListBox::TRowTexts TExtFileListBox::RowTexts(int index) const
 {
-    TFileListBox::DrawRow(index, rect, state);
-    CalcColumnWidths();
-    const std::int16_t left = std::int16_t(rect.Left);
-    std::int16_t x = std::int16_t(left + FNameWidth);
-    const QPixmap& picture = ItemPicture(index);
-    if (ShowGlyphs() && !picture.isNull())
-        x = std::int16_t(x + picture.width() + 6);
-
     // A directory, or a file that can no longer be looked up, keeps the
-    // columns' edges but shows nothing in them.
+    // columns' edges but shows nothing in them; a file whose time no
+    // date-time holds shows its size only. The time is the file's own to the
+    // second, not the stamp's 2-second step.
+    TRowTexts texts;
     TFileDetails details;
-    bool shown = false;
-    TDateTime modified = ZeroDateTime;
-    if (!IsDirectoryEntry(index) && LookupFile(JoinPath(DirectoryName(), ItemName(index)), details)) {
-        shown = true;
-        if (!details.StampValid)
-            modified = details.Modified;
-        else if (!TryFileDateToDateTime(details.Stamp, modified))
-            modified = ZeroDateTime;
+    if (!LookUpFile(index, details))
+        return texts;
+    texts.Shown = true;
+    texts.Size = SizeText(details.Size);
+    if (details.Modified) {
+        const TFormatSettings& settings = Settings();
+        texts.Date = DateToStr(*details.Modified, settings);
+        texts.Time = TimeToStr(*details.Modified, settings);
     }
+    return texts;
+}
 
+void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
+{
+    CalcColumnWidths();
+    // The name column holds the name sample whole where the name begins,
+    // right of its picture when it has one, and a gap.
+    const int nameLeft = rect.Left + NameOffset(index);
+    const int start = nameLeft + FNameWidth + ColumnGap;
+
+    const TRowTexts texts = RowTexts(index);
     TCanvas& canvas = Canvas();
-    const TFormatSettings& settings = FormatSettings();
+    const std::array<const QString*, 3> columnTexts{&texts.Size, &texts.Date, &texts.Time};
+    TColumnSpecs columns{{{FShowSize, FSizeOffset, FSizePos, FSizeWidth},
+                          {FShowDate, FDateOffset, FDatePos, FDateWidth},
+                          {FShowTime, FTimeOffset, FTimePos, FTimeWidth}}};
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].Shown && !columnTexts[i]->isEmpty())
+            columns[i].Text = canvas.TextWidth(*columnTexts[i]);
+    const TRowColumns row = PlaceColumns(columns, start, nameLeft, rect.Left, rect.Right);
+
+    DrawEntry(index, rect, canvas.ElidedText(ItemText(index), row.NameRight - nameLeft));
     const TRightAlignedText rightAligned(canvas.Handle());
-    if (FShowSize) {
-        x = ColumnX(FSizeOffset, FSizePos, x, FSizeWidth, left);
-        if (shown)
-            canvas.TextOut(x, rect.Top, SizeText(details.Size));
-    }
-    if (FShowDate) {
-        x = ColumnX(FDateOffset, FDatePos, x, FDateWidth, left);
-        if (shown)
-            canvas.TextOut(x, rect.Top, DateToStr(modified, settings));
-    }
-    if (FShowTime) {
-        x = ColumnX(FTimeOffset, FTimePos, x, FTimeWidth, left);
-        if (shown)
-            canvas.TextOut(x, rect.Top, TimeToStr(modified, settings));
-    }
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].Shown && texts.Shown && (i == 0 || !columnTexts[i]->isEmpty()))
+            canvas.TextOut(row.Edges[i], rect.Top, *columnTexts[i]);
 }

@@ -1,19 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include <QString>
 
-#include "platform/widgets/FileListBox.h"
+#include "controls/ExtFileColumns.h"
+#include "platform/system/DirectoryListing.h"
 #include "platform/system/SysUtils.h"
-
-// Where a column's right edge goes: at Pos in client coordinates, at the
-// row's left edge + Pos, or at the previous edge + the column's width + Pos.
-enum class OffsetType : std::uint8_t { ScreenEdge = 0, LeftEdge = 1, Relative = 2 };
+#include "platform/widgets/FileListBox.h"
 
 // A file list that shows, right of each name, the file's size, date and time
 // in right-aligned columns. Every row measures its columns afresh and looks
-// its file up again when it is drawn: nothing is cached between rows.
+// its file up again when it is drawn; only the largest size, which widens the
+// size column, is found once per listing.
 class TExtFileListBox : public TFileListBox {
     Q_OBJECT
 
@@ -50,26 +50,47 @@ public:
     std::int16_t TimeWidth() const { return FTimeWidth; }
 
     // Measures the samples in the canvas's current font: the name
-    // "XXXXXXXX.XXX", the size "888,888,888" (or "888888888" without the
-    // separator); the date column is the wider of the current date's text and
-    // 28 December's, the time column the widest of the current time's text
-    // and those of 10:58:58 and 22:58:58.
+    // "XXXXXXXX.XXX"; the size the wider of "888,888,888" (or "888888888"
+    // without the separator) and the text of the largest size listed; the
+    // date column is the wider of the current date's text and 28 December's,
+    // the time column the widest of the current time's text and those of
+    // 10:58:58 and 22:58:58.
     void CalcColumnWidths();
-    // The right edge of a column, in 16-bit arithmetic.
-    static std::int16_t ColumnX(OffsetType kind, std::int16_t pos, std::int16_t x, std::int16_t width,
-                                std::int16_t left);
 
     // The size column's text.
     QString SizeText(std::int64_t size) const;
 
+    // The texts of a row's size, date and time columns, whether the columns
+    // are shown or not. Nothing is shown for a directory entry, nor for a
+    // file that can no longer be looked up; no date and time for a time that
+    // no date-time holds.
+    struct TRowTexts {
+        bool Shown = false;
+        QString Size;
+        QString Date;
+        QString Time;
+    };
+    TRowTexts RowTexts(int index) const;
+
     // The clock that the date and time columns are measured by.
     void SetClock(TClock clock) { FClock = clock; }
+    // The date, time and thousands settings the columns follow; the
+    // program's own unless others are given.
+    const TFormatSettings& Settings() const;
+    void SetFormatSettings(const TFormatSettings& settings) { FFormatSettings = settings; }
 
 protected:
+    // Looks every file up once for the largest size, which the size column
+    // must hold.
+    void Listed() override;
+    // The columns are placed first, the name is cut to the room they leave
+    // it, then the row is drawn as the base list draws it, the columns on top.
     void DrawRow(int index, const TRect& rect, TOwnerDrawState state) override;
 
 private:
     template <class T> void StoreAndReread(T& field, T value);
+    // The details of a file entry; false for a directory or a file gone.
+    bool LookUpFile(int index, TFileDetails& details) const;
 
     bool FShowSize = true;
     bool FShowDate = true;
@@ -86,4 +107,6 @@ private:
     OffsetType FDateOffset = OffsetType::Relative;
     OffsetType FTimeOffset = OffsetType::Relative;
     TClock FClock = Now;
+    std::int64_t FLargestSize = 0;
+    std::optional<TFormatSettings> FFormatSettings;
 };

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "controls/AccessibleControls.h"
 #include "platform/system/Exception.h"
 #include "platform/paint/Frame3D.h"
 #include "platform/paint/WindowsApi.h"
@@ -102,6 +103,7 @@ void TProgress::SetValues(std::int16_t position, std::int16_t min, std::int16_t 
     if (position != FPosition) {
         FPosition = position;
         Invalidate();
+        AnnouncePosition(*this);
     }
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build needs (and, with --test, what the
-# tests and benchmarks need), then configures and builds into build/: the
-# program alone, or with --test the tests and benchmarks too.
+# tests and benchmarks need, the locales the lists are drawn in among them),
+# then configures and builds into build/: the program alone, or with --test
+# the tests and benchmarks too.
 # Safe to run again: only missing packages are installed.
 set -eu
 cd "$(dirname "$0")/.."
@@ -11,7 +12,9 @@ tests=OFF
 if [ "${1:-}" = "--test" ]; then
     tests=ON
     packages="$packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool \
-x11-utils libx11-dev libxfixes-dev imagemagick e2fsprogs desktop-file-utils dpkg-dev file coreutils"
+x11-utils x11-xserver-utils libx11-dev libxfixes-dev imagemagick e2fsprogs btrfs-progs xfsprogs desktop-file-utils dpkg-dev file coreutils \
+locales-all qt6-base-private-dev dbus-daemon at-spi2-core python3 python3-pyatspi \
+appstream lintian man-db groff-base"
 fi
 
 missing=""

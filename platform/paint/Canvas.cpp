@@ -116,6 +116,11 @@ int TCanvas::TextWidth(const QString& text)
     return Metrics().horizontalAdvance(text);
 }
 
+QString TCanvas::ElidedText(const QString& text, int width)
+{
+    return Metrics().elidedText(text, Qt::ElideMiddle, width);
+}
+
 int TCanvas::TextHeight(const QString&)
 {
     return Metrics().height();

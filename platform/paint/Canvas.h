@@ -55,6 +55,10 @@ public:
     virtual void FillRect(const TRect& rect);
     // Width in pixels of the text in the current font; 0 when it cannot be measured.
     virtual int TextWidth(const QString& text);
+    // The text cut in its middle with an ellipsis to at most width pixels in
+    // the current font, keeping its beginning and its end; the text itself
+    // when it fits.
+    virtual QString ElidedText(const QString& text, int width);
     // Height in pixels of a line of text in the current font.
     virtual int TextHeight(const QString& text);
     // Draws the text at (x, y) by the device's text alignment, opaque on the

@@ -1,5 +1,6 @@
 #include "platform/paint/FormGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetrics>
@@ -9,6 +10,14 @@ int ScaleValue(int value, int measured, int stored)
     if (stored == 0)
         return value;
     return int(std::lround(double(value) * measured / stored));
+}
+
+TFont ScaleFont(const TFont& font, int measured, int stored)
+{
+    TFont scaled = font;
+    const int height = ScaleValue(font.Height, measured, stored);
+    scaled.Height = height != 0 ? height : (font.Height < 0 ? -1 : 1);
+    return scaled;
 }
 
 TRect ScaleBounds(const TRect& bounds, int measured, int stored)
@@ -46,4 +55,17 @@ TScreenScale ScaleForScreen(const TFont& font, int layoutPixelsPerInch, int scre
         scale.Font.Height = ScaleValue(font.Height, screenPixelsPerInch, layoutPixelsPerInch);
     scale.Measured = QFontMetrics(scale.Font.ToQFont()).height();
     return scale;
+}
+
+int TextPixelsPerInch(qreal logicalDotsPerInch, qreal desktopPointSize)
+{
+    const qreal larger = std::max<qreal>(1, desktopPointSize / StandardDesktopPointSize);
+    return int(std::lround(logicalDotsPerInch * larger));
+}
+
+QPoint KeepOnScreen(const QRect& window, const QRect& screen)
+{
+    const int left = std::min(window.left(), screen.left() + screen.width() - window.width());
+    const int top = std::min(window.top(), screen.top() + screen.height() - window.height());
+    return {std::max(screen.left(), left), std::max(screen.top(), top)};
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+
 #include "platform/paint/Font.h"
 #include "platform/paint/Graphics.h"
 
@@ -9,6 +12,8 @@
 TRect ScaleBounds(const TRect& bounds, int measured, int stored);
 // A value scaled by measured / stored, rounded to the nearest integer.
 int ScaleValue(int value, int measured, int stored);
+// The font with its height scaled likewise, never 0 (the default height).
+TFont ScaleFont(const TFont& font, int measured, int stored);
 
 // Which scroll bars a window needs when its controls reach to extent and its
 // client area has the given size; a bar takes room from the other direction.
@@ -35,3 +40,22 @@ struct TScreenScale {
     bool Scales() const { return Measured != Reference; }
 };
 TScreenScale ScaleForScreen(const TFont& font, int layoutPixelsPerInch, int screenPixelsPerInch);
+
+// The desktop font size that leaves a layout as designed: what the common
+// desktops (KDE, Xfce) ship with; Qt's own fallback is 9 points.
+constexpr qreal StandardDesktopPointSize = 10;
+
+// The pixels per inch that a layout's text height is scaled for. Qt's device
+// pixel ratio already carries the screen's scale; what it leaves to the
+// program is the logical resolution (96 unless the scale factor was rounded)
+// and the desktop's font size. A desktop font larger than the standard counts
+// as a screen of proportionally more pixels per inch ("large fonts"); a
+// smaller one does not shrink the layout below its design. A point size of 0
+// or less is unknown and counts as the standard.
+int TextPixelsPerInch(qreal logicalDotsPerInch, qreal desktopPointSize);
+
+// Where a window of the given rectangle goes so that it lies on the screen
+// (its available area): moved left and up as far as it reaches past the
+// right and bottom edges, and never above or left of the screen, so that a
+// window larger than the screen shows its top-left corner.
+QPoint KeepOnScreen(const QRect& window, const QRect& screen);

@@ -158,15 +158,18 @@ void SetModificationTime(std::int64_t secondsSinceEpoch, TFileDetails& details)
     const time_t seconds = time_t(secondsSinceEpoch);
     tm local{};
     details.StampValid = false;
-    details.Modified = ZeroDateTime;
+    details.Modified.reset();
     if (!localtime_r(&seconds, &local))
         return;
-    const int year = local.tm_year + 1900;
+    // tm_year may be as large as an int goes: the year is formed wider.
+    const std::int64_t fullYear = std::int64_t(local.tm_year) + 1900;
+    if (fullYear < 1 || fullYear > 9999)
+        return;
+    const int year = int(fullYear);
     const int second = std::min(local.tm_sec, 59);
     if (const auto stamp = PackFileDate(year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, second)) {
         details.Stamp = *stamp;
         details.StampValid = true;
-        return;
     }
     TDateTime date = ZeroDateTime;
     TDateTime time = ZeroDateTime;

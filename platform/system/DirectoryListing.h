@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -56,15 +57,15 @@ std::vector<TListedEntry> ListDirectory(const QByteArray& directory, TFileType f
 // then byte for byte.
 bool EntryTextLess(const TListedEntry& a, const TListedEntry& b);
 
-// What a lookup of one entry yields. The stamp holds the local modification
-// time when it lies within what a stamp can hold; otherwise StampValid is
-// false and Modified is the true local time (the zero date-time when even
-// that cannot be expressed).
+// What a lookup of one entry yields. Modified is the local modification time
+// to the second, or nothing when it lies outside the years 1 to 9999 that a
+// date-time holds. The stamp holds it too, in 2-second steps, when it lies
+// within what a stamp can hold (StampValid).
 struct TFileDetails {
     std::int64_t Size = 0;
     TFileDate Stamp = 0;
     bool StampValid = false;
-    TDateTime Modified = ZeroDateTime;
+    std::optional<TDateTime> Modified;
 };
 
 // Looks up the entry itself (a symbolic link is not followed). False, leaving

@@ -14,16 +14,23 @@
 
 namespace {
 
-// Mount points escape space, tab, newline and backslash as \ooo.
+bool IsOctalDigit(QChar c, char highest = '7')
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char(highest);
+}
+
+// Mount points escape space, tab, newline and backslash as \ooo: a backslash
+// and exactly three octal digits of one byte's value. Anything else after a
+// backslash, a sign or a blank among them, is no escape and stays as it is.
 QString Unescape(const QString& field)
 {
     QString out;
     out.reserve(field.size());
     for (int i = 0; i < field.size(); ++i) {
-        bool octal = false;
-        const int code = field[i] == QLatin1Char('\\') ? field.mid(i + 1, 3).toInt(&octal, 8) : 0;
-        if (octal && field.mid(i + 1, 3).size() == 3) {
-            out += QChar(code);
+        if (field[i] == QLatin1Char('\\') && i + 3 < field.size() && IsOctalDigit(field[i + 1], '3') &&
+            IsOctalDigit(field[i + 2]) && IsOctalDigit(field[i + 3])) {
+            out += QChar((field[i + 1].unicode() - '0') << 6 | (field[i + 2].unicode() - '0') << 3 |
+                         (field[i + 3].unicode() - '0'));
             i += 3;
         } else {
             out += field[i];
@@ -75,9 +82,23 @@ std::vector<TMountEntry> ParseMountInfo(const QString& text)
         const int separator = fields.indexOf(QStringLiteral("-"), 6);
         if (fields.size() < 7 || separator < 0 || separator + 2 >= fields.size())
             continue;
-        mounts.push_back({Unescape(fields[4]), fields[separator + 1], Unescape(fields[separator + 2])});
+        QStringList options;
+        if (separator + 3 < fields.size())
+            for (const QString& option : fields[separator + 3].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                options.push_back(Unescape(option));
+        mounts.push_back({Unescape(fields[4]), fields[separator + 1], Unescape(fields[separator + 2]),
+                          Unescape(fields[3]), options});
     }
     return mounts;
+}
+
+const TMountEntry* MountHolding(const std::vector<TMountEntry>& mounts, const QString& path)
+{
+    const TMountEntry* holding = nullptr;
+    for (const TMountEntry& mount : mounts)
+        if (IsUnder(path, mount.MountPoint) && (!holding || mount.MountPoint.size() >= holding->MountPoint.size()))
+            holding = &mount;
+    return holding;
 }
 
 std::vector<TVolume> BrowsableVolumes(const std::vector<TMountEntry>& mounts, const QString& home)
@@ -100,13 +121,17 @@ std::vector<TVolume> BrowsableVolumes(const std::vector<TMountEntry>& mounts, co
     return volumes;
 }
 
-std::vector<TVolume> MountedVolumes()
+QString ReadMountInfo()
 {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
-    QString text;
-    if (table.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(table.readAll());
-    return BrowsableVolumes(ParseMountInfo(text), QDir::homePath());
+    if (!table.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(table.readAll());
+}
+
+std::vector<TVolume> MountedVolumes()
+{
+    return BrowsableVolumes(ParseMountInfo(ReadMountInfo()), QDir::homePath());
 }
 
 QString VolumeOf(const std::vector<TVolume>& volumes, const QString& path)

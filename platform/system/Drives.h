@@ -6,17 +6,31 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // One line of /proc/self/mountinfo: where a file system is mounted, its type
-// and what it was mounted from.
+// and what it was mounted from; the directory of that file system that the
+// mount shows (not "/" for a bind mount of a subdirectory) and the options of
+// the file system itself ("data=journal", an overlay's "lowerdir=...").
 struct TMountEntry {
     QString MountPoint;
     QString FileSystem;
     QString Source;
+    QString Root;
+    QStringList Options;
 };
 
 // The mounts of a mountinfo text, in its order; malformed lines are skipped.
 std::vector<TMountEntry> ParseMountInfo(const QString& text);
+
+// The text of this process's mount table, /proc/self/mountinfo; empty when
+// it cannot be read.
+QString ReadMountInfo();
+
+// The mount that holds path (absolute, symbolic links resolved): the one with
+// the longest mount point that is path or one of its parent directories, the
+// last mounted of those; nullptr when none is.
+const TMountEntry* MountHolding(const std::vector<TMountEntry>& mounts, const QString& path);
 
 // A volume the drive selector offers: its root directory and a short name.
 struct TVolume {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio> // renameat2
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +39,65 @@ bool IsHiddenName(const QByteArray& name)
     return name.size() > slash + 1 && name.at(slash + 1) == '.';
 }
 
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Attempts at a free private name before giving up; a clash is already
+// unlikely at the first.
+constexpr int kAsideAttempts = 8;
+
+// A name in the folder that no other program uses: a dot name with 16 random hexadecimal digits.
+QByteArray PrivateName()
+{
+    unsigned char random[8] = {};
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+        static unsigned counter = 0;
+        const unsigned value = unsigned(getpid()) * 2654435761u + ++counter;
+        std::copy_n(reinterpret_cast<const unsigned char*>(&value), sizeof value, random);
+    }
+    return ".vivivodod-" + QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
+}
+
+// Renames from to to, never replacing an entry that holds to. Returns 0 or an errno.
+int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a look just before leaves a narrow race only.
+    struct stat status;
+    if (fstatat(AT_FDCWD, to.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return renameat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData()) == 0 ? 0 : errno;
+}
+
+// Moves the entry name aside to a fresh private name in the entry's own
+// folder (a rename never leaves its file system), which is returned;
+// EInOutError when it cannot be moved.
+QByteArray MoveAside(const QByteArray& name)
+{
+    const QByteArray folder = name.left(name.lastIndexOf('/') + 1);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kAsideAttempts && error == EEXIST; ++attempt) {
+        const QByteArray aside = folder + PrivateName();
+        error = RenameWithoutReplacing(name, aside);
+        if (error == 0)
+            return aside;
+    }
+    RaiseSystemError(error);
+}
+
 } // namespace
+
+TPosixFileServices::~TPosixFileServices()
+{
+    ReleaseClosed();
+    for (const auto& open : FOpen)
+        ::close(open.first);
+}
 
 std::optional<std::uint16_t> TPosixFileServices::ReadAttributes(const QByteArray& name)
 {
@@ -59,8 +119,10 @@ bool TPosixFileServices::WriteAttributes(const QByteArray& name, std::uint16_t a
     struct stat status;
     if (!IsPassable(name) || lstat(name.constData(), &status) != 0)
         return false;
-    // A symbolic link's own mode means nothing, and changing it would change its target.
-    if (S_ISLNK(status.st_mode))
+    // A symbolic link's own mode means nothing, and changing it would change
+    // its target; a directory or a device swapped in for a listed file keeps
+    // its mode.
+    if (!S_ISREG(status.st_mode))
         return false;
     const mode_t mode = status.st_mode & 07777;
     const mode_t wanted = (attributes & faReadOnly) ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | kOwnerUpdate;
@@ -71,6 +133,8 @@ bool TPosixFileServices::WriteAttributes(const QByteArray& name, std::uint16_t a
 
 TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
 {
+    // Its number may come back for this file: a delete then must not take it for the closed one.
+    ReleaseClosed();
     if (!IsPassable(name))
         throw EInOutError(kPathNotFound);
     // Refuse what is plainly not a regular file before opening it: opening a
@@ -141,6 +205,7 @@ void TPosixFileServices::Close(TFileHandle file)
 {
     const TOpenFile state = Opened(file);
     FOpen.erase(file);
+    ReleaseClosed();
     // Without the flush, unlinking the file lets the kernel drop the
     // overwritten pages unwritten, and the old data stays on the disk.
     const int flushError = fdatasync(file) == 0 ? 0 : errno;
@@ -150,18 +215,72 @@ void TPosixFileServices::Close(TFileHandle file)
     const int sizeError = fstat(file, &status) != 0                              ? errno
                           : status.st_size > std::max(state.Size, state.Written) ? EBUSY
                                                                                  : 0;
+    // Held for the delete, which must find this very file: while it is open
+    // its inode number cannot pass to a new file. Closing the handle itself
+    // still reports what the file system reports at close.
+    int pin = -1;
+    int pinError = 0;
+    if (flushError == 0 && sizeError == 0) {
+        pin = fcntl(file, F_DUPFD_CLOEXEC, 0);
+        pinError = pin < 0 ? errno : 0;
+    }
     const int closeError = ::close(file) == 0 ? 0 : errno;
-    if (flushError != 0)
-        RaiseSystemError(flushError);
-    if (sizeError != 0)
-        RaiseSystemError(sizeError);
-    if (closeError != 0 && closeError != EINTR)
-        RaiseSystemError(closeError);
+    const int error = flushError != 0       ? flushError
+                      : sizeError != 0      ? sizeError
+                      : pinError != 0       ? pinError
+                      : closeError != EINTR ? closeError
+                                            : 0;
+    if (error != 0) {
+        if (pin >= 0)
+            ::close(pin);
+        RaiseSystemError(error);
+    }
+    FClosed = file;
+    FClosedPin = pin;
 }
 
-bool TPosixFileServices::Delete(const QByteArray& name)
+void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
 {
-    return IsPassable(name) && unlink(name.constData()) == 0;
+    if (file < 0 || file != FClosed)
+        RaiseSystemError(EBADF);
+    struct stat wiped;
+    const int wipedError = fstat(FClosedPin, &wiped) == 0 ? 0 : errno;
+    ReleaseClosed();
+    if (wipedError != 0)
+        RaiseSystemError(wipedError);
+    if (!IsPassable(name))
+        throw EInOutError(kPathNotFound);
+    // Another file under the name already: it is not touched at all.
+    struct stat entry;
+    if (fstatat(AT_FDCWD, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        RaiseSystemError(errno);
+    if (!SameFile(entry, wiped))
+        throw EInOutError(kFileReplaced);
+    // Under the private name the entry can no longer be swapped by a program
+    // that knows the old one: what is found there is what gets unlinked.
+    const QByteArray aside = MoveAside(name);
+    int error = 0;
+    if (fstatat(AT_FDCWD, aside.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        error = errno;
+    else if (!SameFile(entry, wiped))
+        error = -1;
+    else if (unlinkat(AT_FDCWD, aside.constData(), 0) == 0)
+        return;
+    else
+        error = errno;
+    // What is not deleted goes back under its name, unless the name has been taken meanwhile.
+    RenameWithoutReplacing(aside, name);
+    if (error < 0)
+        throw EInOutError(kFileReplaced);
+    RaiseSystemError(error);
+}
+
+void TPosixFileServices::ReleaseClosed()
+{
+    if (FClosedPin >= 0)
+        ::close(FClosedPin);
+    FClosed = -1;
+    FClosedPin = -1;
 }
 
 TPosixFileServices::TOpenFile& TPosixFileServices::Opened(TFileHandle file)

@@ -22,15 +22,16 @@ constexpr std::uint16_t faArchive = 0x20;
 // An open file; only the services that opened it know what the number means.
 using TFileHandle = int;
 
-// Failures of OpenForUpdate, FileSize, Write and Close raise EInOutError with
-// a DOS-style code; the attribute operations and Delete never raise.
+// Failures of OpenForUpdate, FileSize, Write, Close and Delete raise
+// EInOutError with a DOS-style code; the attribute operations never raise.
 class TFileServices {
 public:
     virtual ~TFileServices() = default;
 
     // The attribute word of the named entry, or nothing when it cannot be read.
     virtual std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) = 0;
-    // Gives the entry the attribute word as far as the file system can hold it.
+    // Gives a regular file the attribute word as far as the file system can
+    // hold it; any other kind of entry is left alone (false).
     virtual bool WriteAttributes(const QByteArray& name, std::uint16_t attributes) = 0;
     // Opens an existing regular file for reading and writing at offset 0;
     // never creates, truncates or follows a symbolic link.
@@ -46,8 +47,10 @@ public:
     // the handle, as when another program appended to it while it was being
     // overwritten: those bytes were never written over.
     virtual void Close(TFileHandle file) = 0;
-    // Removes the directory entry (a symbolic link itself, never its target).
-    virtual bool Delete(const QByteArray& name) = 0;
+    // Removes the entry name, only if it still is the file that file was
+    // opened on and has since been closed without a failure; whatever else
+    // holds the name then is left in place, and kFileReplaced is raised.
+    virtual void Delete(TFileHandle file, const QByteArray& name) = 0;
 };
 
 // The services on a POSIX file system. There the attribute word is derived:
@@ -63,15 +66,26 @@ public:
 // dropped at open, it is read ahead of the writes in small chunks, and what
 // is written is handed to write-back in the background so that the flush at
 // close has little left. A hint that fails changes nothing else.
+//
+// Between the close and the delete, another program may put a new file under
+// the name (an editor's atomic save, a log rotation). So a closed file stays
+// held, its inode pinned, until its delete or the next open or close, and the delete
+// first moves the entry aside to a private name, where nobody else looks for
+// it, and unlinks it there only if it is the file held.
 class TPosixFileServices : public TFileServices {
 public:
+    TPosixFileServices() = default;
+    ~TPosixFileServices() override;
+    TPosixFileServices(const TPosixFileServices&) = delete;
+    TPosixFileServices& operator=(const TPosixFileServices&) = delete;
+
     std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) override;
     bool WriteAttributes(const QByteArray& name, std::uint16_t attributes) override;
     TFileHandle OpenForUpdate(const QByteArray& name) override;
     std::int64_t FileSize(TFileHandle file) override;
     std::int64_t Write(TFileHandle file, const char* data, int count) override;
     void Close(TFileHandle file) override;
-    bool Delete(const QByteArray& name) override;
+    void Delete(TFileHandle file, const QByteArray& name) override;
 
 private:
     struct TOpenFile {
@@ -86,7 +100,13 @@ private:
     void AdviseAtOpen(int fd, TOpenFile& state);
     void AdviseAfterWrite(int fd, TOpenFile& state);
 
+    void ReleaseClosed();
+
     std::unordered_map<int, TOpenFile> FOpen;
+    // The file closed last, until its delete or the next open or close: its
+    // handle and a descriptor of its own.
+    TFileHandle FClosed = -1;
+    int FClosedPin = -1;
 };
 
 // The services the program uses for the real disk.

@@ -24,9 +24,14 @@ void TListedDirectory::Enter(const QByteArray& directory, const TRead& read)
 
 void TListedDirectory::Reread(const TRead& read)
 {
-    ChangeDirectory(FPath);
+    // By the directory held, not by its path: the path may lead elsewhere by
+    // now, and the entries read must not be shown under another directory's
+    // path. The system tells the path it has now.
+    MakeCurrent();
+    const QByteArray current = CurrentDirectory();
     auto held = std::make_unique<TSavedDirectory>();
-    read(FPath);
+    read(current);
+    FPath = current;
     FRead = std::move(held);
 }
 

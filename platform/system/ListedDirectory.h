@@ -29,9 +29,12 @@ public:
     // again, even when its path no longer leads to it; the path and the
     // directory held stay as they were, and the failure goes on.
     void Enter(const QByteArray& directory, const TRead& read);
-    // Makes the path current again and runs read with it; then the directory
-    // is held as the one read. On failure EInOutError, the path and the
-    // directory held as they were.
+    // Makes the directory last read current again (by its path while none
+    // has been read) and runs read with the path that the system reports for
+    // it now, which becomes the path: after it was renamed, or its path taken
+    // by another directory or a symbolic link, the directory read is still the
+    // one held. On failure (EInOutError "File not found" when it has been
+    // removed), the path and the directory held as they were.
     void Reread(const TRead& read);
     // Makes current the very directory last read, wherever its path now
     // leads; by its path while none has been read. EInOutError when the

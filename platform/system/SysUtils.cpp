@@ -7,8 +7,6 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <QRegularExpression>
-
 namespace {
 
 // Days from 1 January of the year 1 to the day before 1 January of `year`.
@@ -33,75 +31,98 @@ bool IsCLocaleName(const char* name)
     return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 || std::strncmp(name, "C.", 2) == 0;
 }
 
-// A strftime date format in the letters of a short date format, with its
-// first separator taken as the date separator.
-bool ConvertDateFormat(const QString& format, QString& shortDate, QString& separator)
+// Whether a literal character of a format would read as something else: a
+// format letter, a quote, or a separator that stands for the settings' own.
+bool NeedsQuotes(QChar c)
 {
-    QString out;
-    QChar sep;
-    for (int i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c != QLatin1Char('%')) {
-            if (sep.isNull())
-                sep = c;
-            out += c == sep ? QLatin1Char('/') : c;
-            continue;
-        }
-        if (++i >= format.size())
-            return false;
-        bool noPad = false;
-        if (format.at(i) == QLatin1Char('-')) {
-            noPad = true;
-            if (++i >= format.size())
-                return false;
-        }
-        switch (format.at(i).toLatin1()) {
-        case 'd':
-            out += noPad ? QLatin1String("d") : QLatin1String("dd");
-            break;
-        case 'e':
-            out += QLatin1String("d");
-            break;
-        case 'm':
-            out += noPad ? QLatin1String("m") : QLatin1String("mm");
-            break;
-        case 'y':
-            out += QLatin1String("yy");
-            break;
-        case 'Y':
-            out += QLatin1String("yyyy");
-            break;
-        default:
-            return false;
-        }
-    }
-    if (out.isEmpty())
-        return false;
-    shortDate = out;
-    separator = sep.isNull() ? QString() : QString(sep);
-    return true;
+    return QStringLiteral("dmynhsaDMYNHSA\"'/:").contains(c);
 }
 
-struct TTimeKeys {
-    int LeadingZero = 0;
-    int Clock = 0;
+// What the settings' format letters write for one strftime field; nothing
+// for a field they cannot write as the C library does (names, space-padded
+// fields, zones, eras, alternative digits, fields of the other kind).
+std::optional<QString> LetterFor(char field, bool noPad, bool time)
+{
+    static const struct {
+        char Field;
+        bool Time;
+        const char* Padded;
+        const char* Plain;
+    } letters[] = {
+        {'d', false, "dd", "d"},       {'m', false, "mm", "m"}, {'y', false, "yy", nullptr},
+        {'Y', false, "yyyy", nullptr}, {'H', true, "hh", "h"},  {'I', true, "hh", "h"},
+        {'M', true, "nn", "n"},        {'S', true, "ss", "s"},  {'p', true, "AMPM", nullptr},
+    };
+    for (const auto& letter : letters) {
+        if (letter.Field != field || letter.Time != time)
+            continue;
+        const char* text = noPad ? letter.Plain : letter.Padded;
+        if (!text)
+            return std::nullopt;
+        return QString::fromLatin1(text);
+    }
+    return std::nullopt;
+}
+
+// A strftime format in the settings' format letters, or nothing when they
+// cannot write what the C library writes. The first literal character is
+// taken as the separator and written as `placeholder` ("/" or ":"); other
+// literals are copied, quoted where they would read as letters. Two fields
+// of the same letter side by side would read as one, and fail too.
+struct TConvertedFormat {
+    QString Format;
     QString Separator;
+    bool Hour12 = false;
+    bool Hour24 = false;
+    bool Marker = false;
 };
 
-bool ConvertTimeFormat(QString format, const QString& amPmFormat, TTimeKeys& keys)
+std::optional<TConvertedFormat> ConvertFormat(QString format, QChar placeholder, bool time,
+                                              const QString& amPmFormat = QString())
 {
     format.replace(QLatin1String("%r"), amPmFormat);
     format.replace(QLatin1String("%T"), QLatin1String("%H:%M:%S"));
     format.replace(QLatin1String("%R"), QLatin1String("%H:%M"));
-    const int hour = format.indexOf(QRegularExpression(QStringLiteral("%[HIkl]")));
-    if (hour < 0)
-        return false;
-    const char letter = format.at(hour + 1).toLatin1();
-    keys.LeadingZero = letter == 'H' || letter == 'I' ? 1 : 0;
-    keys.Clock = format.contains(QLatin1String("%p")) || format.contains(QLatin1String("%P")) ? 0 : 1;
-    if (hour + 2 < format.size() && format.at(hour + 2) != QLatin1Char('%'))
-        keys.Separator = format.at(hour + 2);
-    return true;
+    format.replace(QLatin1String("%D"), QLatin1String("%m/%d/%y"));
+    format.replace(QLatin1String("%F"), QLatin1String("%Y-%m-%d"));
+    TConvertedFormat out;
+    QChar separator;
+    QChar lastLetter;
+    for (int i = 0; i < format.size(); ++i) {
+        QChar c = format.at(i);
+        if (c == QLatin1Char('%') && i + 1 < format.size() && format.at(i + 1) == QLatin1Char('%'))
+            c = format.at(++i); // "%%" is a literal "%"
+        else if (c == QLatin1Char('%')) {
+            const bool noPad = i + 2 < format.size() && format.at(i + 1) == QLatin1Char('-');
+            if (noPad)
+                ++i;
+            if (++i >= format.size())
+                return std::nullopt;
+            const char field = format.at(i).toLatin1();
+            const std::optional<QString> letters = LetterFor(field, noPad, time);
+            if (!letters || letters->at(0).toLower() == lastLetter)
+                return std::nullopt;
+            out.Format += *letters;
+            lastLetter = letters->at(0).toLower();
+            out.Hour12 = out.Hour12 || field == 'I';
+            out.Hour24 = out.Hour24 || field == 'H';
+            out.Marker = out.Marker || field == 'p';
+            continue;
+        }
+        lastLetter = QChar();
+        if (separator.isNull() && !c.isSurrogate())
+            separator = c;
+        if (c == separator)
+            out.Format += placeholder;
+        else if (NeedsQuotes(c))
+            out.Format += c == QLatin1Char('"') ? QStringLiteral("'\"'") : QStringLiteral("\"%1\"").arg(c);
+        else
+            out.Format += c;
+    }
+    if (out.Format.isEmpty())
+        return std::nullopt;
+    out.Separator = separator.isNull() ? QString() : QString(separator);
+    return out;
 }
 
 QString FromLocal(const char* text)
@@ -272,7 +293,15 @@ TFormatSettings FormatSettingsFrom(const TIntlSettings& intl)
         settings.TimeAMString = intl.Morning->left(7);
     if (intl.Afternoon)
         settings.TimePMString = intl.Afternoon->left(7);
-    settings.ThousandSeparator = FirstCharOr(intl.ThousandSep, settings.ThousandSeparator);
+    // A separator that is there but empty means no grouping at all.
+    if (intl.ThousandSep && intl.ThousandSep->isEmpty())
+        settings.ThousandSeparator = QChar();
+    else
+        settings.ThousandSeparator = FirstCharOr(intl.ThousandSep, settings.ThousandSeparator);
+    if (intl.LongTime && !intl.LongTime->isEmpty()) {
+        settings.LongTimeFormat = *intl.LongTime;
+        return settings;
+    }
     settings.LongTimeFormat = intl.TimeLeadingZero.value_or(0) != 0 ? QStringLiteral("hh") : QStringLiteral("h");
     settings.LongTimeFormat += QLatin1String(":mm:ss");
     if (intl.Clock.value_or(0) == 0)
@@ -284,22 +313,23 @@ TIntlSettings IntlFromLangInfo(const TLangInfo& info)
 {
     TIntlSettings intl;
     if (!info.TimeIsC) {
-        QString shortDate;
-        QString separator;
-        if (ConvertDateFormat(info.DateFormat, shortDate, separator)) {
-            intl.ShortDate = shortDate;
-            intl.DateSep = separator;
+        const auto date = ConvertFormat(info.DateFormat, QLatin1Char('/'), false);
+        if (date && date->Format.size() <= 15) {
+            intl.ShortDate = date->Format;
+            intl.DateSep = date->Separator;
         }
-        TTimeKeys keys;
-        if (ConvertTimeFormat(info.TimeFormat, info.TimeFormatAmPm, keys)) {
-            intl.TimeLeadingZero = keys.LeadingZero;
-            intl.Clock = keys.Clock;
-            intl.TimeSep = keys.Separator;
+        // The format letters write a 12-hour clock exactly when the marker is
+        // there, and the markers as the C library does only when they fit.
+        const auto time = ConvertFormat(info.TimeFormat, QLatin1Char(':'), true, info.TimeFormatAmPm);
+        const bool markersFit = info.Am.size() <= 7 && info.Pm.size() <= 7;
+        if (time && (time->Marker ? !time->Hour24 && markersFit : !time->Hour12)) {
+            intl.LongTime = time->Format;
+            intl.TimeSep = time->Separator;
+            if (time->Marker) {
+                intl.Morning = info.Am;
+                intl.Afternoon = info.Pm;
+            }
         }
-        if (!info.Am.isEmpty())
-            intl.Morning = info.Am;
-        if (!info.Pm.isEmpty())
-            intl.Afternoon = info.Pm;
     }
     if (!info.NumericIsC)
         intl.ThousandSep = info.Thousands;
@@ -408,7 +438,7 @@ QString FormatThousands(std::int64_t value, const TFormatSettings& settings)
     QString digits;
     int inGroup = 0;
     while (magnitude > 0) {
-        if (inGroup == 3) {
+        if (inGroup == 3 && !settings.ThousandSeparator.isNull()) {
             digits.prepend(settings.ThousandSeparator);
             inGroup = 0;
         }

@@ -61,7 +61,7 @@ struct TFormatSettings {
     QString TimeAMString = QStringLiteral("am");
     QString TimePMString = QStringLiteral("pm");
     QString LongTimeFormat = QStringLiteral("h:mm:ss AMPM");
-    QChar ThousandSeparator = QLatin1Char(',');
+    QChar ThousandSeparator = QLatin1Char(','); // null: no grouping
 };
 
 // The system's locale keys as stored: an absent key is nothing. Converted to
@@ -75,12 +75,14 @@ struct TIntlSettings {
     std::optional<int> TimeLeadingZero; // iTLZero
     std::optional<int> Clock;           // iTime: 0 is the 12-hour clock
     std::optional<QString> ThousandSep; // sThousand
+    std::optional<QString> LongTime;    // sTimeFormat: the long time format itself
 };
 
 // Absent keys give the defaults; a separator takes the first character of its
-// value, an empty one the default; the date format keeps at most 15
-// characters and each marker at most 7; the long time format is built as
-// "h" or "hh", ":mm:ss", then " AMPM" on the 12-hour clock.
+// value, an empty one the default, except that an empty thousands separator
+// means no grouping; the date format keeps at most 15 characters and each
+// marker at most 7; the long time format is sTimeFormat when that is given,
+// else built as "h" or "hh", ":mm:ss", then " AMPM" on the 12-hour clock.
 TFormatSettings FormatSettingsFrom(const TIntlSettings& intl);
 
 // What the C library's locale data says for LC_TIME and LC_NUMERIC
@@ -97,8 +99,10 @@ struct TLangInfo {
 };
 
 // The keys that the locale data stands for. The C/POSIX categories give no
-// keys, hence exactly the defaults; a format this cannot express leaves its
-// keys absent.
+// keys, hence exactly the defaults. A date or time format whose texts the
+// format letters cannot write as the C library does (names, space-padded
+// fields, zones, a date format of more than 15 letters, markers of more than
+// 7) leaves its keys absent, so that it gives the defaults' texts.
 TIntlSettings IntlFromLangInfo(const TLangInfo& info);
 
 // Reads the process's locale (LC_TIME and LC_NUMERIC as currently set).
@@ -117,7 +121,8 @@ QString DateToStr(TDateTime value, const TFormatSettings& settings);
 QString TimeToStr(TDateTime value, const TFormatSettings& settings);
 
 // The number picture "###,###,###": digits without leading zeros, the
-// thousands separator between groups of three (going on left of nine digits),
+// thousands separator between groups of three (going on left of nine digits;
+// none without a separator),
 // "-" before a negative number, and an empty text for 0.
 QString FormatThousands(std::int64_t value, const TFormatSettings& settings);
 // Plain decimal digits, "-" before a negative number, "0" for zero.

@@ -19,6 +19,7 @@ constexpr TErrorMessage kErrorMessages[] = {
     {kReadBeyondEndOfFile, "Read beyond end of file"},
     {kDiskFull, "Disk full"},
     {kInvalidNumericInput, "Invalid numeric input"},
+    {kFileReplaced, "File replaced by another before it was deleted"},
 };
 
 constexpr bool BelowSystemErrors()
@@ -62,6 +63,7 @@ int DosErrorCode(int errnoValue)
         return kAccessDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG: // past the file-size limit (ulimit -f) or the file system's largest file
         return kDiskFull;
     default:
         return kSystemErrorBase + errnoValue;

@@ -14,6 +14,9 @@ constexpr int kInvalidDrive = 15;
 constexpr int kReadBeyondEndOfFile = 100;
 constexpr int kDiskFull = 101;
 constexpr int kInvalidNumericInput = 106;
+// A file whose name was taken by another file between its overwrite and its
+// deletion: the other file is left alone.
+constexpr int kFileReplaced = 110;
 constexpr int kSystemErrorBase = 1000;
 
 // The report text for a code: the table's, or "I/O error <code>" for any other.

@@ -1,6 +1,7 @@
 #include "platform/widgets/Application.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include "platform/system/Exception.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/LoopHold.h"
 
@@ -44,9 +46,21 @@ QMessageBox* CreateReportBox(const TErrorReport& report)
     return box;
 }
 
+int RunModalBox(QMessageBox& box)
+{
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const int result = box.exec();
+    if (active) {
+        active->raise();
+        active->activateWindow();
+    }
+    return result;
+}
+
 TApplication::TApplication(const QString& programFileName) : FTitle(TitleFromFileName(programFileName))
 {
     Application = this;
+    InstallAccessibility();
     FPreviousHandler = SetBoundaryHandler([this](const std::exception& failure) { HandleException(failure); });
 }
 
@@ -131,13 +145,18 @@ void TApplication::MainFormMinimized(bool minimized)
     FHiddenWithMainForm.clear();
 }
 
+QString TApplication::ReportTitle() const
+{
+    return FTitle.left(MaxReportTitle);
+}
+
 TErrorReport TApplication::ReportFor(const std::exception& failure) const
 {
     const auto* own = dynamic_cast<const Exception*>(&failure);
     const QString message = own ? own->Message() : QString::fromUtf8(failure.what());
     TErrorReport report;
     report.Text = ReportText(message);
-    report.Title = FTitle.left(MaxReportTitle);
+    report.Title = ReportTitle();
     return report;
 }
 
@@ -189,12 +208,6 @@ TReportFunction TApplication::SetReportFunction(TReportFunction report)
 
 void TApplication::ShowReportBox(const TErrorReport& report)
 {
-    const QPointer<QWidget> active = QApplication::activeWindow();
-    QMessageBox* box = CreateReportBox(report);
-    box->exec();
-    delete box;
-    if (active) {
-        active->raise();
-        active->activateWindow();
-    }
+    const std::unique_ptr<QMessageBox> box(CreateReportBox(report));
+    RunModalBox(*box);
 }

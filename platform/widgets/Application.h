@@ -36,6 +36,10 @@ QString ReportText(const QString& message);
 // other window of the program.
 QMessageBox* CreateReportBox(const TErrorReport& report);
 
+// Runs a box's modal loop; afterwards the window that was active before is
+// active again. Returns the box's result.
+int RunModalBox(QMessageBox& box);
+
 // The application object: the program's title and icon, its forms, the message
 // loop and the standard error report. One exists while the program runs (the
 // global Application); it needs the QApplication to exist already.
@@ -46,6 +50,8 @@ public:
 
     QString Title() const { return FTitle; }
     void SetTitle(const QString& title) { FTitle = title; }
+    // The title of the boxes the program shows: its title, cut short.
+    QString ReportTitle() const;
     QIcon Icon() const { return FIcon; }
     void SetIcon(const QIcon& icon);
 

@@ -11,6 +11,7 @@
 #include "platform/paint/Canvas.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Forms.h"
+#include "platform/paint/FormGeometry.h"
 #include "platform/paint/Frame3D.h"
 #include "platform/paint/Pictures.h"
 #include "platform/widgets/WidgetFont.h"
@@ -93,6 +94,12 @@ void TBitBtn::SetFont(const TFont& font)
     FFont = font;
     FParentFont = false;
     ApplyFont(*this, font);
+}
+
+void TBitBtn::ChangeScale(int measured, int stored)
+{
+    if (!FParentFont)
+        SetFont(ScaleFont(FFont, measured, stored));
 }
 
 void TBitBtn::Click()

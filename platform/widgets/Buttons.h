@@ -8,6 +8,7 @@
 #include "platform/widgets/Events.h"
 #include "platform/widgets/PushButton.h"
 #include "platform/paint/Font.h"
+#include "platform/widgets/ScalingControl.h"
 
 enum TBitBtnKind { bkCustom, bkOK };
 
@@ -15,7 +16,7 @@ enum TBitBtnKind { bkCustom, bkOK };
 // colours: a raised face, sunk while pressed, a dotted focus mark round the
 // caption and the accelerator letter underlined. Clicked by the mouse, by
 // Space or Enter while focused, or by its accelerator letter.
-class TBitBtn : public QWidget, public TDialogCharTarget, public TPushButton {
+class TBitBtn : public QWidget, public TDialogCharTarget, public TPushButton, public TScalingControl {
     Q_OBJECT
 
 public:
@@ -53,6 +54,8 @@ public:
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& font);
     bool ParentFont() const { return FParentFont; }
+    // A font of its own scales; the window's font is scaled by the window.
+    void ChangeScale(int measured, int stored) override;
 
     void SetOnClick(TNotifyEvent handler) { FOnClick = std::move(handler); }
     // Stores the modal result in the button's window, then runs the click handler.

@@ -61,6 +61,23 @@ void TDirectoryListBox::SetDrive(const QString& root)
     UndoDirectoryChangeOnFailure([&] { SetDirectory(DriveDirectories().ChangeDrive(root)); });
 }
 
+void TDirectoryListBox::SetShowHidden(bool showHidden)
+{
+    if (showHidden == FShowHidden)
+        return;
+    FShowHidden = showHidden;
+    ReadDirectoryNames();
+}
+
+void TDirectoryListBox::ReadDirectoryNames()
+{
+    if (!HandleAllocated())
+        return;
+    std::vector<TDirectoryRow> rows;
+    EnterDirectory(FDirectory, [&](const QByteArray& entered) { rows = ReadRows(entered); });
+    TakeRows(std::move(rows));
+}
+
 void TDirectoryListBox::SetFileList(TFileListBox* fileList)
 {
     FFileList = fileList;
@@ -78,7 +95,8 @@ void TDirectoryListBox::OpenCurrent()
 std::vector<TDirectoryRow> TDirectoryListBox::ReadRows(const QByteArray& directory) const
 {
     std::vector<QByteArray> subdirectories;
-    for (TListedEntry& entry : ListDirectory(directory, ftDirectory, TFileMask(QStringLiteral("*.*"))))
+    const TFileType kinds = FShowHidden ? ftDirectory | ftHidden : ftDirectory;
+    for (TListedEntry& entry : ListDirectory(directory, kinds, TFileMask(QStringLiteral("*.*"))))
         if (entry.Directory)
             subdirectories.push_back(std::move(entry.Name));
     return DirectoryRows(directory, std::move(subdirectories));

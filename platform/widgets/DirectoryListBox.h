@@ -36,6 +36,15 @@ public:
     // drive") when the volume cannot be made current, the lists unchanged.
     void SetDrive(const QString& root);
 
+    // Subdirectories whose names begin with "." are listed only when shown.
+    // Another value re-reads the rows.
+    bool ShowHidden() const { return FShowHidden; }
+    void SetShowHidden(bool showHidden);
+    // Reads the rows of the list's directory afresh, entering it again; does
+    // nothing before the window exists. EInOutError, with the rows kept and
+    // the directory current before current again, when it cannot be read.
+    void ReadDirectoryNames();
+
     TFileListBox* FileList() const { return FFileList; }
     // The file list takes the list's directory at once and follows it.
     void SetFileList(TFileListBox* fileList);
@@ -70,6 +79,7 @@ private:
     std::vector<TDirectoryRow> FRows;
     QPointer<TFileListBox> FFileList;
     TDriveFollower FDriveFollower;
+    bool FShowHidden = false;
     QPixmap FClosedFolder;
     std::function<void()> FOnChange;
 };

@@ -5,6 +5,7 @@
 #include "platform/paint/Pictures.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
+#include "platform/system/VisibleName.h"
 
 TFileListBox::TFileListBox(QWidget* parent)
     : TCustomListBox(parent), FExecutable(QPixmap::fromImage(LoadPicture(QStringLiteral("executable.xpm")))),
@@ -93,6 +94,39 @@ void TFileListBox::ReadFileNames()
     TakeEntries(std::move(listed));
 }
 
+void TFileListBox::Reread()
+{
+    const TNamedSelection selection = SelectionByName();
+    ReadFileNames();
+    SelectByName(selection);
+}
+
+TNamedSelection TFileListBox::SelectionByName() const
+{
+    TNamedSelection selection;
+    for (int index = 0; index < Count(); ++index)
+        if (Selected(index))
+            selection.Names.insert(ItemName(index));
+    if (ItemIndex() >= 0)
+        selection.Current = ItemName(ItemIndex());
+    selection.TopIndex = TopIndex();
+    return selection;
+}
+
+void TFileListBox::SelectByName(const TNamedSelection& selection)
+{
+    int current = -1;
+    for (int index = 0; index < Count(); ++index) {
+        SetSelected(index, selection.Names.contains(ItemName(index)));
+        if (!selection.Current.isEmpty() && ItemName(index) == selection.Current)
+            current = index;
+    }
+    if (current >= 0)
+        SetItemIndex(current);
+    if (selection.TopIndex >= 0)
+        SetTopIndex(selection.TopIndex);
+}
+
 void TFileListBox::MakeListedDirectoryCurrent() const
 {
     FDirectory.MakeCurrent();
@@ -111,6 +145,7 @@ void TFileListBox::TakeEntries(std::vector<TListedEntry>&& listed)
         FEntries.push_back(TEntry{std::move(entry.Name), entry.Directory, PictureFor(entry)});
     FEntries.shrink_to_fit();
     SetCount(int(FEntries.size()));
+    Listed();
     Change();
 }
 
@@ -136,7 +171,7 @@ const TFileListBox::TEntry& TFileListBox::Entry(int index) const
 QString TFileListBox::ItemText(int index) const
 {
     const TEntry& entry = Entry(index);
-    const QString name = QString::fromUtf8(entry.Name);
+    const QString name = VisibleName(entry.Name);
     return entry.Directory ? QLatin1Char('[') + name + QLatin1Char(']') : name;
 }
 
@@ -170,6 +205,11 @@ QString TFileListBox::RowText(int index) const
     return ItemText(index);
 }
 
+QString TFileListBox::RowToolTip(int index) const
+{
+    return ItemText(index);
+}
+
 void TFileListBox::CreateWnd()
 {
     ReadFileNames();
@@ -177,15 +217,23 @@ void TFileListBox::CreateWnd()
 
 void TFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
 {
+    DrawEntry(index, rect, ItemText(index));
+}
+
+int TFileListBox::NameOffset(int index) const
+{
+    const QPixmap& picture = ItemPicture(index);
+    return FShowGlyphs && !picture.isNull() ? picture.width() + 6 : 2;
+}
+
+void TFileListBox::DrawEntry(int index, const TRect& rect, const QString& text)
+{
     TCanvas& canvas = Canvas();
     canvas.FillRect(rect);
-    int offset = 2;
     const QPixmap& picture = ItemPicture(index);
-    if (FShowGlyphs && !picture.isNull()) {
+    if (FShowGlyphs && !picture.isNull())
         canvas.DrawTransparent(rect.Left + 2, (rect.Top + rect.Bottom - picture.height()) / 2, picture);
-        offset = picture.width() + 6;
-    }
-    canvas.TextOut(rect.Left + offset, rect.Top, ItemText(index));
+    canvas.TextOut(rect.Left + NameOffset(index), rect.Top, text);
 }
 
 void TFileListBox::Click()

@@ -6,11 +6,22 @@
 
 #include <QByteArray>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/ListedDirectory.h"
 #include "platform/widgets/ListBox.h"
+
+// Which entries of a file list are selected, by their names, so that the
+// selection can outlast a re-read: the names selected, the current entry's
+// name (empty for none) and the first row shown (-1: wherever the current
+// entry shows).
+struct TNamedSelection {
+    QSet<QByteArray> Names;
+    QByteArray Current;
+    int TopIndex = -1;
+};
 
 // The files of one directory, sorted, in rows of one fixed height. The list's
 // directory is the process's current directory after every change of
@@ -44,18 +55,29 @@ public:
     QString FileName() const;
 
     // Makes the list's directory current and lists it afresh: nothing
-    // selected and no current entry afterwards; then OnChange. Does nothing
-    // before the window exists. EInOutError, with the entries kept, when the
-    // directory cannot be made current or read.
+    // selected and no current entry afterwards; then OnChange. The directory
+    // is the one last listed, under the path it has now (see
+    // TListedDirectory::Reread). Does nothing before the window exists.
+    // EInOutError, with the entries kept, when the directory cannot be made
+    // current or read.
     void ReadFileNames();
+    // As ReadFileNames, but the entries that remain keep their selection, the
+    // current one stays current and the rows shown stay in view.
+    void Reread();
+    // The selection by names; and the entries of those names selected (all
+    // others not) and the named one current, names the list does not show
+    // passed over.
+    TNamedSelection SelectionByName() const;
+    void SelectByName(const TNamedSelection& selection);
     // Makes current the very directory whose entries the list holds, even if
     // its path has since been renamed or taken by another directory, so that
     // the bare entry names cannot resolve among files the list never showed.
     // By path before the window exists; EInOutError when the system refuses.
     void MakeListedDirectoryCurrent() const;
 
-    // The entry's text as shown ("[name]" for a directory), its name byte for
-    // byte as on disk, and its kind. EListError outside the list.
+    // The entry's text as shown ("[name]" for a directory; the name made
+    // visible by VisibleName, so that no two entries read alike), its name
+    // byte for byte as on disk, and its kind. EListError outside the list.
     QString ItemText(int index) const;
     const QByteArray& ItemName(int index) const;
     bool IsDirectoryEntry(int index) const;
@@ -67,9 +89,19 @@ public:
 protected:
     void CreateWnd() override;
     void DrawRow(int index, const TRect& rect, TOwnerDrawState state) override;
+    // The row drawing with another text for the entry: the background, the
+    // picture when ShowGlyphs is on, then the text NameOffset pixels in.
+    void DrawEntry(int index, const TRect& rect, const QString& text);
+    // Where the entry's text begins from the row's left edge: 2, or right of
+    // its picture when ShowGlyphs is on.
+    int NameOffset(int index) const;
     QString RowText(int index) const override;
+    // The entry's whole text, for a row too narrow to show all of it.
+    QString RowToolTip(int index) const override;
     void Click() override;
     virtual void Change();
+    // The entries were listed afresh, just before OnChange.
+    virtual void Listed() {}
     // Puts other pictures in place of the three loaded at construction.
     void SetPictures(QPixmap executable, QPixmap closedFolder, QPixmap unknownFile);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -18,6 +19,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/FocusOrder.h"
 #include "platform/widgets/FormKeeper.h"
+#include "platform/widgets/ScalingControl.h"
 #include "platform/paint/FormGeometry.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/UserInput.h"
@@ -71,6 +73,17 @@ QMargins FrameMargins(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
     return handle ? handle->frameMargins() : QMargins();
+}
+
+// The desktop's font size in points, 0 when it is not known.
+qreal DesktopPointSize(const QScreen* display)
+{
+    const QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF();
+    if (font.pixelSize() > 0 && display)
+        return font.pixelSize() * 72.0 / display->logicalDotsPerInchY();
+    return 0;
 }
 
 } // namespace
@@ -207,15 +220,17 @@ void TForm::SetFont(const TFont& font)
 void TForm::Loaded()
 {
     ScrollTo(0, 0);
+    // Qt's device-independent pixels carry the screen's scale; the text
+    // height rule covers only what they leave: a logical resolution other
+    // than 96 and a larger desktop font.
     const QScreen* display = screen();
-    const int pixelsPerInch = display ? qRound(display->logicalDotsPerInchY()) : FPixelsPerInch;
+    const int pixelsPerInch =
+        display ? TextPixelsPerInch(display->logicalDotsPerInchY(), DesktopPointSize(display)) : FPixelsPerInch;
     const TScreenScale scale = ScaleForScreen(FFont, FPixelsPerInch, pixelsPerInch);
     SetFont(scale.Font);
     if (scale.Scales()) {
         ScaleControls(scale.Measured, scale.Reference);
-        if (FClientSized)
-            SetClientSize(ScaleValue(width(), scale.Measured, scale.Reference),
-                          ScaleValue(height(), scale.Measured, scale.Reference));
+        ScaleClientSize(scale.Measured, scale.Reference);
     }
     ChainFocusInTabOrder(this);
     UpdateScrollBars();
@@ -229,13 +244,24 @@ void TForm::ScaleControls(int measured, int stored)
         const TRect scaled =
             ScaleBounds({now.left(), now.top(), now.left() + now.width(), now.top() + now.height()}, measured, stored);
         control->setGeometry(scaled.Left, scaled.Top, scaled.Width(), scaled.Height());
-        if (control->testAttribute(Qt::WA_SetFont)) {
-            QFont own = control->font();
-            if (own.pixelSize() > 0)
-                own.setPixelSize(std::max(1, ScaleValue(own.pixelSize(), measured, stored)));
-            control->setFont(own);
-        }
+        if (auto* keeper = dynamic_cast<TScalingControl*>(control))
+            keeper->ChangeScale(measured, stored);
     }
+}
+
+void TForm::ScaleClientSize(int measured, int stored)
+{
+    // The client area grows with the controls, so that at its stored size the
+    // window still shows its whole layout.
+    const int width = ScaleValue(this->width(), measured, stored);
+    const int height = ScaleValue(this->height(), measured, stored);
+    if (FClientSized) {
+        SetClientSize(width, height);
+        return;
+    }
+    FWidth = width + 2 * LayoutBorder;
+    FHeight = height + 2 * LayoutBorder + LayoutCaption;
+    ApplyGeometry();
 }
 
 void TForm::SetActiveControl(QWidget* control)
@@ -276,6 +302,24 @@ void TForm::SetEnabled(bool enabled)
     if (enabled)
         DropQueuedInput();
     FEnabled = enabled;
+    AnnounceEnabled();
+}
+
+void TForm::AnnounceEnabled()
+{
+    // As Qt's own widgets do on setEnabled: assistive technology reads the
+    // window and every control on it disabled while the window is.
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.disabled = true;
+    auto announce = [&changed](QWidget* widget) {
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    };
+    announce(this);
+    for (QWidget* control : ControlsInCreationOrder(this))
+        announce(control);
 }
 
 void TForm::DropQueuedInput()
@@ -305,10 +349,30 @@ void TForm::Show()
         FLeft = std::max(0, (Screen->Width() - FWidth) / 2);
         FTop = std::max(0, (Screen->Height() - FHeight) / 2);
         move(FLeft, FTop);
+    } else if (!FShownOnce) {
+        KeepStoredPlaceOnScreen();
     }
     show();
     raise();
     activateWindow();
+}
+
+void TForm::KeepStoredPlaceOnScreen()
+{
+    // A place stored for a 96-dpi screen can lie partly off a screen that has
+    // fewer device-independent pixels; the frame counts, once it is known.
+    create();
+    const QMargins frame = FrameMargins(this);
+    const QRect outer(FLeft, FTop, width() + frame.left() + frame.right(), height() + frame.top() + frame.bottom());
+    const QScreen* display = QGuiApplication::screenAt(outer.center());
+    if (!display)
+        display = QGuiApplication::primaryScreen();
+    if (!display)
+        return;
+    const QPoint place = KeepOnScreen(outer, display->availableGeometry());
+    FLeft = place.x();
+    FTop = place.y();
+    move(FLeft, FTop);
 }
 
 void TForm::Close()
@@ -430,15 +494,26 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
         return IsUserInput(event->type());
     if (event->type() != QEvent::KeyPress)
         return false;
+    // A key that the focused control leaves goes on to its parents, and past
+    // this filter again: the key-down handler is told of it only the first
+    // time, when it reaches the control with the focus.
+    QWidget* focus = focusWidget();
+    const bool arriving = widget == (focus ? focus : this);
     bool handled = false;
-    RunInBoundary([&] { handled = HandleKey(static_cast<QKeyEvent*>(event)); });
+    RunInBoundary([&] { handled = HandleKey(static_cast<QKeyEvent*>(event), arriving); });
     return handled;
 }
 
-bool TForm::HandleKey(QKeyEvent* key)
+bool TForm::HandleKey(QKeyEvent* key, bool arriving)
 {
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     QWidget* focus = focusWidget();
+    if (FOnKeyDown && arriving) {
+        int code = key->key();
+        FOnKeyDown(focus ? static_cast<QObject*>(focus) : this, code, modifiers);
+        if (code == 0)
+            return true;
+    }
     const bool plain = modifiers == Qt::NoModifier;
     switch (key->key()) {
     case Qt::Key_Tab:

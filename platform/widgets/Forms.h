@@ -28,6 +28,11 @@ using TBorderIcons = unsigned;
 
 enum TPosition { poDesigned, poScreenCenter };
 
+// Told once of every key pressed in the window, before the window and its
+// controls act on it: Sender is the control with the focus (or the window),
+// Key the Qt key code. Setting Key to 0 consumes the key.
+using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
+
 // A top-level window built from a layout in code: the constructor of a derived
 // form creates its controls with the form (or a panel) as parent, applies the
 // stored values in order and ends with Loaded().
@@ -85,7 +90,8 @@ public:
     void Loaded();
     // True from construction until Loaded().
     bool Loading() const { return FLoading; }
-    // Scales every control's bounds (and any font of its own) by measured / stored.
+    // Scales every control's bounds, and what each keeps of its own (a font,
+    // a row height), by measured / stored.
     void ScaleControls(int measured, int stored);
 
     QWidget* ActiveControl() const { return FActiveControl; }
@@ -106,6 +112,7 @@ public:
     // close posts the quit request.
     void Close();
     void SetOnClose(TCloseEvent handler) { FOnClose = std::move(handler); }
+    void SetOnKeyDown(TKeyEvent handler) { FOnKeyDown = std::move(handler); }
     // The keeper that owns the form (set when the application takes it), or none.
     TFormKeeper* Keeper() const { return FKeeper; }
     void SetKeeper(TFormKeeper* keeper) { FKeeper = keeper; }
@@ -132,15 +139,22 @@ protected:
 
 private:
     TFormKeeper* FKeeper = nullptr;
-    bool HandleKey(QKeyEvent* key);
+    // arriving: the key has reached the control with the focus, and has not
+    // yet been passed on to that control's parents.
+    bool HandleKey(QKeyEvent* key, bool arriving);
     bool OfferAccelerator(QChar key);
     void FocusFirstControl();
     void ApplyGeometry();
+    void ScaleClientSize(int measured, int stored);
+    void KeepStoredPlaceOnScreen();
     void RememberGeometry();
     void UpdateWindowFlags();
     void UpdateScrollBars();
     void ScrollTo(int x, int y);
     void DropQueuedInput();
+    // Tells assistive technology that the window and its controls have been
+    // disabled or enabled again.
+    void AnnounceEnabled();
     bool TakesInput() const;
 
     int FLeft = 0;
@@ -164,6 +178,7 @@ private:
     bool FDroppingQueuedInput = false; // enabled, input queued before still to come
     unsigned FEnablings = 0;
     TCloseEvent FOnClose;
+    TKeyEvent FOnKeyDown;
     TModalResult FModalResult = mrNone;
     QScrollBar* FHorzScrollBar;
     QScrollBar* FVertScrollBar;

@@ -6,6 +6,7 @@
 #include "platform/widgets/Accelerator.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Forms.h"
+#include "platform/paint/FormGeometry.h"
 #include "platform/widgets/WidgetFont.h"
 
 TLabel::TLabel(QWidget* parent) : QWidget(parent)
@@ -38,8 +39,15 @@ void TLabel::SetWordWrap(bool wordWrap)
 void TLabel::SetFont(const TFont& font)
 {
     FFont = font;
+    FParentFont = false;
     ApplyFont(*this, font);
     AdjustBounds();
+}
+
+void TLabel::ChangeScale(int measured, int stored)
+{
+    if (!FParentFont)
+        SetFont(ScaleFont(FFont, measured, stored));
 }
 
 int TLabel::TextFlags() const

@@ -3,11 +3,12 @@
 #include <QWidget>
 
 #include "platform/paint/Font.h"
+#include "platform/widgets/ScalingControl.h"
 
 // A static text, left-aligned on its parent's colour. With AutoSize it takes
 // the size of its text whenever the text or font changes after its window has
 // been created from its layout (a wrapped text keeps its width and grows down).
-class TLabel : public QWidget {
+class TLabel : public QWidget, public TScalingControl {
 public:
     explicit TLabel(QWidget* parent = nullptr);
 
@@ -20,6 +21,9 @@ public:
     void SetWordWrap(bool wordWrap);
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& font);
+    bool ParentFont() const { return FParentFont; }
+    // A font of its own scales; the window's font is scaled by the window.
+    void ChangeScale(int measured, int stored) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,4 +36,5 @@ private:
     bool FAutoSize = true;
     bool FWordWrap = false;
     TFont FFont;
+    bool FParentFont = true;
 };

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
+#include "platform/paint/FormGeometry.h"
+#include "platform/widgets/ListBoxListener.h"
 #include "platform/widgets/WidgetFont.h"
 
 TCustomListBox::TCustomListBox(QWidget* parent) : QAbstractScrollArea(parent), FCanvas(std::make_unique<TCanvas>())
@@ -39,6 +43,7 @@ void TCustomListBox::SetMultiSelect(bool multiSelect)
     std::fill(FSelection.begin(), FSelection.end(), false);
     FAnchor = FItemIndex;
     viewport()->update();
+    Listener().SelectionChanged();
 }
 
 void TCustomListBox::SetItemIndex(int index)
@@ -50,6 +55,7 @@ void TCustomListBox::SetItemIndex(int index)
     if (index >= 0)
         ScrollIntoView(index);
     viewport()->update();
+    Listener().SelectionChanged();
 }
 
 int TCustomListBox::TopIndex() const
@@ -81,6 +87,7 @@ void TCustomListBox::SetSelected(int index, bool selected)
         FItemIndex = -1;
     }
     viewport()->update();
+    Listener().RowSelectionChanged(index);
 }
 
 int TCustomListBox::SelCount() const
@@ -101,6 +108,12 @@ void TCustomListBox::SetFont(const TFont& font)
     FFont = font;
     ApplyFont(*viewport(), FFont);
     viewport()->update();
+}
+
+void TCustomListBox::ChangeScale(int measured, int stored)
+{
+    SetFont(ScaleFont(FFont, measured, stored));
+    SetItemHeight(ScaleValue(FItemHeight, measured, stored));
 }
 
 TCanvas& TCustomListBox::Canvas()
@@ -132,9 +145,15 @@ void TCustomListBox::SetCount(int count)
     UpdateScrollBar();
     verticalScrollBar()->setValue(0);
     viewport()->update();
+    Listener().RowsReplaced();
 }
 
 QString TCustomListBox::RowText(int) const
+{
+    return QString();
+}
+
+QString TCustomListBox::RowToolTip(int) const
 {
     return QString();
 }
@@ -197,6 +216,25 @@ void TCustomListBox::PaintRows(QPainter& painter, const QRect& area)
     }
 }
 
+bool TCustomListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    RunInBoundary([&] {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int index = ItemAtPos(help->pos());
+        const QString tip = index >= 0 ? RowToolTip(index) : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return;
+        }
+        const TRect row = ItemRect(index);
+        QToolTip::showText(help->globalPos(), tip, viewport(), QRect(row.Left, row.Top, row.Width(), row.Height()));
+    });
+    return true;
+}
+
 void TCustomListBox::paintEvent(QPaintEvent* event)
 {
     RunInPaintBoundary([&] {
@@ -255,6 +293,21 @@ void TCustomListBox::SelectRange(int from, int to, bool keepOthers)
         FSelection[size_t(i)] = true;
 }
 
+TListBoxListener& TCustomListBox::Listener()
+{
+    class TNobody : public TListBoxListener {
+        void RowsReplaced() override {}
+        void RowSelectionChanged(int) override {}
+        void SelectionChanged() override {}
+        void FocusGained() override {}
+    };
+    static TNobody nobody;
+    if (!QAccessible::isActive())
+        return nobody;
+    auto* listener = dynamic_cast<TListBoxListener*>(QAccessible::queryAccessibleInterface(this));
+    return listener ? *listener : nobody;
+}
+
 void TCustomListBox::MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byMouse)
 {
     if (FCount == 0)
@@ -278,6 +331,7 @@ void TCustomListBox::MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byM
     }
     ScrollIntoView(index);
     viewport()->update();
+    Listener().SelectionChanged();
     Click();
 }
 
@@ -350,6 +404,7 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
                     FSelection[size_t(current)] = true;
                 FAnchor = current;
                 viewport()->update();
+                Listener().RowSelectionChanged(current);
                 Click();
             }
             return;
@@ -357,6 +412,7 @@ void TCustomListBox::keyPressEvent(QKeyEvent* event)
             if (FMultiSelect && event->modifiers() == Qt::ControlModifier && FCount > 0) {
                 SelectRange(0, FCount - 1, false);
                 viewport()->update();
+                Listener().SelectionChanged();
                 Click();
                 return;
             }
@@ -380,7 +436,10 @@ void TCustomListBox::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     // The focus rectangle comes or goes.
-    RunInBoundary([&] { viewport()->update(); });
+    RunInBoundary([&] {
+        viewport()->update();
+        Listener().FocusGained();
+    });
 }
 
 void TCustomListBox::focusOutEvent(QFocusEvent* event)

@@ -10,7 +10,10 @@
 #include "platform/paint/Canvas.h"
 #include "platform/paint/Font.h"
 #include "platform/paint/Graphics.h"
+#include "platform/widgets/ScalingControl.h"
 #include "platform/widgets/WindowHandle.h"
+
+class TListBoxListener;
 
 // What the list hands to the drawing of one row.
 enum TOwnerDrawStateFlag : unsigned {
@@ -32,7 +35,7 @@ using TOwnerDrawState = unsigned;
 // entry clicked, Ctrl with a click adds or removes one entry, Ctrl with a
 // movement key moves only the focus mark, Space selects the current entry and
 // Ctrl+Space toggles it. Without it the current entry is the selection.
-class TCustomListBox : public QAbstractScrollArea, public TWindowHandle {
+class TCustomListBox : public QAbstractScrollArea, public TWindowHandle, public TScalingControl {
     Q_OBJECT
 
 public:
@@ -68,6 +71,9 @@ public:
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& font);
 
+    // The font and the row height together, so that the rows keep room for their text.
+    void ChangeScale(int measured, int stored) override;
+
     // The drawing surface of the list; during a row drawing it carries the
     // row's painter, the list's font and the row's brush.
     virtual TCanvas& Canvas();
@@ -82,6 +88,9 @@ public:
     void SetOnClick(std::function<void()> handler) { FOnClick = std::move(handler); }
     void SetOnDblClick(std::function<void()> handler) { FOnDblClick = std::move(handler); }
 
+    // The text of a row, for the default drawing and for assistive technology.
+    virtual QString RowText(int index) const;
+
     // Paints the rows into a painter, as a paint of the widget would.
     void PaintRows(QPainter& painter, const QRect& area);
 
@@ -95,12 +104,13 @@ protected:
     // Draws one row; the default fills it with the brush and draws the
     // entry's text 2 pixels in.
     virtual void DrawRow(int index, const TRect& rect, TOwnerDrawState state);
-    // The text of a row, for the default drawing.
-    virtual QString RowText(int index) const;
+    // The tip shown while the pointer rests on a row; none when empty.
+    virtual QString RowToolTip(int index) const;
     // The user changed the current entry or the selection.
     virtual void Click();
     virtual void DblClick();
 
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -119,6 +129,10 @@ private:
     // Moves the focus mark to the index, selecting as the modifiers say.
     void MoveTo(int index, Qt::KeyboardModifiers modifiers, bool byMouse);
     void SelectRange(int from, int to, bool keepOthers);
+    // What assistive technology knows of the list, told of every change of
+    // the rows, the selection and the focus; one that does nothing while no
+    // assistive technology listens.
+    TListBoxListener& Listener();
 
     int FCount = 0;
     int FItemHeight = 16;

@@ -9,12 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <linux/magic.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/WindowOperations.h"
 #include "platform/system/Exception.h"
+#include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
+#include "platform/system/SystemErrors.h"
+#include "support/FakeFileProbe.h"
 
 namespace {
 
@@ -58,10 +63,23 @@ public:
     void UpdateGauge() override { Record("update"); }
     void SetScreenCursorBusy(bool busy) override { Record(busy ? "cursor busy" : "cursor normal"); }
     void SetMainWindowEnabled(bool enabled) override { Record(enabled ? "enabled" : "disabled"); }
-    void RereadFileList() override { Record("reread"); }
+    void RereadFileList() override
+    {
+        Record("reread");
+        if (RereadFailure != 0)
+            throw EInOutError(RereadFailure);
+    }
+    bool AskDeleteAnyway(const QString& question) override
+    {
+        Record("ask " + question.toStdString());
+        return DeleteAnyway;
+    }
+
+    bool DeleteAnyway = true; // the answer to the question
 
     bool Quiet = false; // records only the gauge, for runs too long to keep a transcript of
     int FailingNameIndex = -1;
+    int RereadFailure = 0; // the code the re-read raises; 0: none
 
 private:
     void Record(std::string line)
@@ -126,13 +144,18 @@ public:
     {
         const std::string name = FHandles.at(file);
         FHandles.erase(file);
+        FClosed = -1;
         Record("close " + name);
         FailIfAsked("close", name);
+        FClosed = file;
     }
-    bool Delete(const QByteArray& name) override
+    void Delete(TFileHandle file, const QByteArray& name) override
     {
         Record("delete " + name.toStdString());
-        return Files.erase(name.toStdString()) > 0;
+        EXPECT_EQ(file, FClosed) << "only the file closed last, without a failure, may be deleted";
+        FClosed = -1;
+        FailIfAsked("delete", name.toStdString());
+        Files.erase(name.toStdString());
     }
 
     std::map<std::string, FakeFile> Files;
@@ -159,6 +182,7 @@ private:
     Transcript& FLog;
     std::map<TFileHandle, std::string> FHandles;
     TFileHandle FNextHandle = 3;
+    TFileHandle FClosed = -1;
 };
 
 class DeleteCommandTest : public ::testing::Test {
@@ -166,7 +190,7 @@ protected:
     void SetUpEntries(std::vector<Entry> entries)
     {
         FWindow = std::make_unique<RecordingWindow>(FLog, std::move(entries));
-        FCommand = std::make_unique<TDeleteCommand>(*FWindow, FFiles);
+        FCommand = std::make_unique<TDeleteCommand>(*FWindow, FFiles, FProbe);
     }
 
     // The lines of the transcript that start with prefix.
@@ -181,6 +205,7 @@ protected:
 
     Transcript FLog;
     RecordingFiles FFiles{FLog};
+    FakeFileProbe FProbe; // no file on a volume that keeps old blocks, unless a test puts one there
     std::unique_ptr<RecordingWindow> FWindow;
     std::unique_ptr<TDeleteCommand> FCommand;
 };
@@ -352,6 +377,8 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
         int code;
         const char* message;
         Transcript fromOpen; // of the failing file, up to the final steps
+        Transcript deletes = {"delete a"};
+        int done = 1;
     } cases[] = {
         {"vanished", {{{"open", "b"}, 2}}, 2, "File not found", {"open b"}},
         {"refused", {{{"open", "b"}, 5}}, 5, "File access denied", {"open b"}},
@@ -371,6 +398,20 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
          1005,
          "I/O error 1005",
          {"open b", "size b", "write b 100", "write b 50", "close b"}},
+        {"delete fails: counted, but the command ends",
+         {{{"delete", "b"}, 5}},
+         5,
+         "File access denied",
+         {"open b", "size b", "write b 100", "write b 50", "close b", "gauge 66", "update", "name 1", "delete b"},
+         {"delete a", "delete b"},
+         2},
+        {"the name was taken by another file",
+         {{{"delete", "b"}, kFileReplaced}},
+         kFileReplaced,
+         "File replaced by another before it was deleted",
+         {"open b", "size b", "write b 100", "write b 50", "close b", "gauge 66", "update", "name 1", "delete b"},
+         {"delete a", "delete b"},
+         2},
     };
     for (const auto& c : cases) {
         FLog.clear();
@@ -389,10 +430,10 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
         const auto open = std::find(FLog.begin(), FLog.end(), "open b");
         ASSERT_NE(open, FLog.end()) << c.name;
         EXPECT_THAT(Transcript(open, FLog.end()), ElementsAreArray(Join(c.fromOpen, kFinalSteps))) << c.name;
-        EXPECT_THAT(Lines("delete"), ElementsAreArray({"delete a"})) << c.name;
+        EXPECT_THAT(Lines("delete"), ElementsAreArray(c.deletes)) << c.name;
         EXPECT_THAT(Lines("writeattr"), ElementsAreArray({"writeattr c 0x20"})) << c.name;
         EXPECT_EQ(FCommand->total, 3) << c.name;
-        EXPECT_EQ(FCommand->done, 1) << c.name;
+        EXPECT_EQ(FCommand->done, c.done) << c.name;
         EXPECT_TRUE(FFiles.AllClosed()) << c.name;
     }
 }
@@ -407,6 +448,83 @@ TEST_F(DeleteCommandTest, EntryCountsEvenWhenItsNameCannotBeRead)
     EXPECT_EQ(FCommand->total, 2);
     EXPECT_TRUE(Lines("open").empty());
     EXPECT_THAT(Transcript(FLog.end() - 4, FLog.end()), ElementsAreArray(kFinalSteps));
+}
+
+// The re-read of the final steps fails too: the failure that ended the
+// command is reported first, and the re-read's after it as its own; after a
+// complete wipe only the re-read's is.
+TEST_F(DeleteCommandTest, ARereadFailureIsReportedAfterTheFailureThatEndedTheCommand)
+{
+    constexpr int kRereadCode = kSystemErrorBase + 24;
+    const struct {
+        const char* name;
+        bool wipeFails;
+        int rereadCode;
+        std::vector<std::string> reportedFirst; // through the exception boundary, during the command
+        int goesOn;                             // the code raised to the caller; 0: none
+    } cases[] = {
+        {"wipe fails, re-read fails", true, kRereadCode, {"File access denied"}, kRereadCode},
+        {"wipe fails, re-read succeeds", true, 0, {}, kAccessDenied},
+        {"complete wipe, re-read fails", false, kRereadCode, {}, kRereadCode},
+        {"complete wipe, re-read succeeds", false, 0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FLog.clear();
+        SetUpEntries({{"a"}, {"b"}});
+        FWindow->RereadFailure = c.rereadCode;
+        FFiles.Failures.clear();
+        if (c.wipeFails)
+            FFiles.Failures[{"open", "a"}] = kAccessDenied;
+        std::vector<std::string> reported;
+        const TBoundaryHandler previous =
+            SetBoundaryHandler([&](const std::exception& failure) { reported.push_back(failure.what()); });
+        int goesOn = 0;
+        try {
+            FCommand->deletebuttonClick();
+        } catch (const EInOutError& error) {
+            goesOn = error.ErrorCode();
+        }
+        SetBoundaryHandler(previous);
+        EXPECT_EQ(reported, c.reportedFirst);
+        EXPECT_EQ(goesOn, c.goesOn);
+        EXPECT_THAT(Transcript(FLog.end() - 4, FLog.end()), ElementsAreArray(kFinalSteps));
+    }
+}
+
+// Where an overwrite would miss the old blocks of some selected files, the
+// command asks after the selection pass and before it opens any file: Cancel
+// ends it through the final steps alone, Delete anyway runs the same wipe as
+// where nothing is asked.
+TEST_F(DeleteCommandTest, AsksFirstWhereTheOverwriteWouldMissTheOldBlocks)
+{
+    const auto run = [this](bool onBtrfs, bool deleteAnyway) {
+        FLog.clear();
+        FProbe.Files.clear();
+        SetUpEntries({{"a.txt"}, {"b.txt"}});
+        FFiles.Files["a.txt"] = {faArchive, 120};
+        FFiles.Files["b.txt"] = {faArchive, 30};
+        if (onBtrfs)
+            FProbe.Files["b.txt"] = {BTRFS_SUPER_MAGIC, 0u, false, "/data/b.txt"};
+        FWindow->DeleteAnyway = deleteAnyway;
+        FCommand->deletebuttonClick();
+        return FLog;
+    };
+    const Transcript unasked = run(false, false);
+    ASSERT_TRUE(Lines("ask").empty());
+    const Transcript selection = {"count",      "selected 0", "name 0", "readattr a.txt",
+                                  "selected 1", "name 1",     "readattr b.txt"};
+    ASSERT_THAT(Transcript(unasked.begin(), unasked.begin() + 7), ElementsAreArray(selection));
+    const std::string question =
+        "ask 1 of the 2 selected files is on a copy-on-write volume (btrfs). Overwriting it leaves its "
+        "old contents on the disk; it can only be deleted.";
+    Transcript askedThenWiped = unasked;
+    askedThenWiped.insert(askedThenWiped.begin() + 7, question);
+
+    EXPECT_THAT(run(true, false), ElementsAreArray(Join(Join(selection, {question}), kFinalSteps)));
+    EXPECT_EQ(FFiles.Files.count("b.txt"), 1u);
+    EXPECT_THAT(run(true, true), ElementsAreArray(askedThenWiped));
+    EXPECT_EQ(FFiles.Files.count("b.txt"), 0u);
 }
 
 } // namespace

@@ -3,23 +3,31 @@
 // hard link to a wiped file shows what the command left in its blocks.
 #include "app/DeleteCommand.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "app/WindowOperations.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileServices.h"
+#include "platform/system/FileSizeLimit.h"
+#include "platform/system/SystemErrors.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -37,6 +45,12 @@ public:
     void SetScreenCursorBusy(bool) override {}
     void SetMainWindowEnabled(bool) override {}
     void RereadFileList() override { ++Rereads; }
+    // These files are on the test machine's own disk, where nothing is asked.
+    bool AskDeleteAnyway(const QString& question) override
+    {
+        ADD_FAILURE() << "asked: " << question.toStdString();
+        return false;
+    }
 
     std::vector<int> Gauge;
     int Rereads = 0;
@@ -89,9 +103,9 @@ std::string OldContent(std::size_t size)
 }
 
 // The code of the EInOutError that the command raises, or 0 when it completes.
-int RunCommand(SelectAllWindow& window)
+int RunCommand(SelectAllWindow& window, TFileServices& files = SystemFileServices())
 {
-    TDeleteCommand command(window, SystemFileServices());
+    TDeleteCommand command(window, files);
     try {
         command.deletebuttonClick();
         return 0;
@@ -179,32 +193,196 @@ TEST_F(DeleteCommandFilesTest, UnwritableFileIsReportedAndKept)
     EXPECT_EQ(ReadWhole("c"), "third");
 }
 
-// Files cannot be unlinked from an append-only directory, but can be written.
-TEST_F(DeleteCommandFilesTest, FailedDeletionIsSilentAndLeavesTheFileWiped)
-{
-    ASSERT_EQ(mkdir("kept", 0755), 0);
-    WriteWhole("kept/f", "contents");
-    ASSERT_TRUE(QDir::setCurrent(QStringLiteral("kept")));
-    const int code = [] {
-        const ScopedInodeFlag appendOnly(".", FS_APPEND_FL);
-        if (!appendOnly.IsSet())
-            return -1;
-        SelectAllWindow window({"f"});
-        return RunCommand(window);
-    }();
-    if (code == -1)
-        GTEST_SKIP() << kNoInodeFlags;
+// The user that the permission cases run as when the test runs as root.
+constexpr uid_t kNobody = 65534;
 
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(ReadWhole("f"), "XXXXXXXX");
+// The command run by the user nobody in a child process, when the test runs as
+// root: the permission rules that root passes over then apply. The code it
+// ended with (modulo 256), or -1 when that cannot be arranged.
+int RunCommandAsNobody(const std::vector<QByteArray>& names)
+{
+    constexpr int kNoChild = 254;
+    if (geteuid() != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(kNoChild);
+        SelectAllWindow window(names);
+        _exit(RunCommand(window) & 0xff);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == kNoChild)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A file whose entry cannot be removed stops the command like any other failed
+// file operation: it stays, overwritten, and the file after it is untouched.
+// Root may remove entries whatever the folder's permission bits say, so the
+// permission cases run as another user in a child, and the cases for root
+// itself are an append-only or immutable folder and a file with a file system
+// mounted on its name.
+TEST_F(DeleteCommandFilesTest, FailedDeletionStopsTheCommandAndIsReported)
+{
+    enum TObstacle { AppendOnlyFolder, ImmutableFolder, BindMountedFile, ReadOnlyFolder, StickyFolder };
+    const struct {
+        const char* name;
+        TObstacle obstacle;
+        int code;
+    } cases[] = {
+        {"append-only folder", AppendOnlyFolder, kAccessDenied},
+        {"immutable folder", ImmutableFolder, kAccessDenied},
+        {"file with a mount on its name", BindMountedFile, kSystemErrorBase + EBUSY},
+        {"folder the user may not write to", ReadOnlyFolder, kAccessDenied},
+        {"sticky folder, another user's file", StickyFolder, kAccessDenied},
+    };
+    const QByteArray scratch = QFile::encodeName(ScratchPath());
+    // Other users need a way in.
+    ASSERT_EQ(chmod(scratch.constData(), 0755), 0);
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray folder = scratch + "/case-" + QByteArray::number(int(c.obstacle));
+        ASSERT_EQ(mkdir(folder.constData(), 0755), 0);
+        ASSERT_TRUE(QDir::setCurrent(QFile::decodeName(folder)));
+        WriteWhole("f", "contents");
+        WriteWhole("g", "untouched");
+        WriteWhole("../source-of-f", "mounted contents");
+
+        int code = -1;
+        std::string note;
+        switch (c.obstacle) {
+        case AppendOnlyFolder:
+        case ImmutableFolder: {
+            const ScopedInodeFlag flag(".", c.obstacle == AppendOnlyFolder ? FS_APPEND_FL : FS_IMMUTABLE_FL);
+            if (flag.IsSet()) {
+                SelectAllWindow window({"f", "g"});
+                code = RunCommand(window);
+            } else {
+                note = kNoInodeFlags;
+            }
+            break;
+        }
+        case BindMountedFile:
+            if (std::system("mount --bind ../source-of-f f 2>/dev/null") == 0) {
+                SelectAllWindow window({"f", "g"});
+                code = RunCommand(window);
+                EXPECT_EQ(ReadWhole("f"), "XXXXXXXXXXXXXXXX") << "the mounted file was overwritten through its name";
+                EXPECT_EQ(std::system("umount f"), 0);
+            } else {
+                note = "bind mounts need root (mount --bind failed)";
+            }
+            break;
+        case ReadOnlyFolder:
+            if (geteuid() != 0) {
+                ASSERT_EQ(chmod(".", 0555), 0);
+                SelectAllWindow window({"f", "g"});
+                code = RunCommand(window);
+                chmod(".", 0755);
+            } else {
+                for (const char* path : {".", "f", "g"})
+                    ASSERT_EQ(chown(path, kNobody, kNobody), 0);
+                ASSERT_EQ(chmod(".", 0555), 0);
+                code = RunCommandAsNobody({"f", "g"});
+                note = "running as nobody failed";
+            }
+            break;
+        case StickyFolder:
+            // Root's files, which everybody may write, in a folder that
+            // everybody may write to but where only owners remove entries.
+            ASSERT_EQ(chmod(".", 01777), 0);
+            ASSERT_EQ(chmod("f", 0666), 0);
+            ASSERT_EQ(chmod("g", 0666), 0);
+            code = RunCommandAsNobody({"f", "g"});
+            note = "needs a file of another user: runs as root only";
+            break;
+        }
+        if (code == -1) {
+            std::printf("[ SKIPPED  ] %s: %s\n", c.name, note.c_str());
+            continue;
+        }
+        ++ran;
+        EXPECT_EQ(code, c.code);
+        EXPECT_TRUE(Exists("f"));
+        if (c.obstacle != BindMountedFile) {
+            EXPECT_EQ(ReadWhole("f"), "XXXXXXXX");
+        }
+        EXPECT_EQ(ReadWhole("g"), "untouched") << "the command went on after the failed deletion";
+    }
+    ASSERT_TRUE(QDir::setCurrent(ScratchPath()));
+    if (ran == 0)
+        GTEST_SKIP() << "no case could be set up here";
+}
+
+// The real file services, with another program saving a new file under the
+// name of the one just wiped (an editor's atomic save, a log rotation) after
+// the last write and before the delete.
+class ReplacedBeforeItsDelete : public TPosixFileServices {
+public:
+    void Delete(TFileHandle file, const QByteArray& name) override
+    {
+        WriteWhole("saved", "new contents");
+        EXPECT_EQ(rename("saved", name.constData()), 0);
+        TPosixFileServices::Delete(file, name);
+    }
+};
+
+TEST_F(DeleteCommandFilesTest, AFileSavedOverTheWipedNameIsNotDeleted)
+{
+    WriteWhole("a", "old contents");
+    ASSERT_EQ(link("a", "kept-a"), 0);
+    WriteWhole("b", "untouched");
+    SelectAllWindow window({"a", "b"});
+    ReplacedBeforeItsDelete files;
+
+    EXPECT_EQ(RunCommand(window, files), kFileReplaced);
+
+    EXPECT_EQ(ReadWhole("a"), "new contents") << "a file that was never overwritten was deleted";
+    EXPECT_EQ(ReadWhole("kept-a"), "XXXXXXXXXXXX");
+    EXPECT_EQ(ReadWhole("b"), "untouched");
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 3) << "no private name left behind";
+}
+
+// Under ulimit -f below a selected file's size, the write that reaches the
+// limit must fail and be reported, not end the program mid-file. Run in a
+// child, since both the limit and the signal's action are the process's.
+TEST_F(DeleteCommandFilesTest, AFileSizeLimitIsReportedAndTheFileKept)
+{
+    constexpr rlim_t kLimit = 512 << 10;
+    WriteWhole("big", OldContent(4 << 20));
+    WriteWhole("after", "untouched");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        IgnoreFileSizeLimitSignal();
+        const rlimit limit{kLimit, kLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(255);
+        SelectAllWindow window({"big", "after"});
+        _exit(RunCommand(window));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kDiskFull);
+    EXPECT_EQ(EInOutError(kDiskFull).Message().toStdString(), "Disk full");
+    const std::string left = ReadWhole("big");
+    ASSERT_EQ(left.size(), std::size_t(4 << 20));
+    EXPECT_EQ(left.find_first_not_of('X'), kLimit) << "written up to the limit, kept from there";
+    EXPECT_EQ(ReadWhole("after"), "untouched");
 }
 
 TEST_F(DeleteCommandFilesTest, RefusesEntriesThatAreNotRegularFiles)
 {
     WriteWhole("target", "keep", 0444);
     ASSERT_EQ(symlink("target", "link"), 0);
-    ASSERT_EQ(mkfifo("fifo", 0644), 0);
-    for (const QByteArray name : {"link", "fifo"}) {
+    ASSERT_EQ(mkfifo("fifo", 0444), 0);
+    ASSERT_EQ(mkdir("folder", 0555), 0);
+    for (const QByteArray name : {"link", "fifo", "folder"}) {
         SelectAllWindow window({name});
         alarm(20); // a FIFO opened the blocking way would hang here
         EXPECT_EQ(RunCommand(window), 5) << name.constData();
@@ -213,6 +391,8 @@ TEST_F(DeleteCommandFilesTest, RefusesEntriesThatAreNotRegularFiles)
     }
     EXPECT_EQ(ReadWhole("target"), "keep");
     EXPECT_EQ(ModeOf("target"), mode_t(0444));
+    EXPECT_EQ(ModeOf("fifo"), mode_t(0444)) << "attributes are a regular file's only";
+    EXPECT_EQ(ModeOf("folder"), mode_t(0555)) << "attributes are a regular file's only";
 }
 
 // A wipe that never reaches the disk leaves the old data readable there: the
@@ -233,8 +413,9 @@ TEST_F(DeleteCommandFilesTest, LeavesNoTraceOnTheDevice)
         std::string command;
         ~Unmount()
         {
-            if (!command.empty())
-                std::system(command.c_str());
+            // Only when the test stopped before its own umount; a failure here has no one to tell.
+            if (!command.empty() && std::system(command.c_str()) != 0)
+                return;
         }
     } unmount{"umount " + mountPoint.toStdString()};
 

@@ -33,6 +33,12 @@ public:
     void SetScreenCursorBusy(bool busy) override { Screen->SetCursor(busy ? crHourGlass : crDefault); }
     void SetMainWindowEnabled(bool enabled) override { FList.setEnabled(enabled); }
     void RereadFileList() override { FList.ReadFileNames(); }
+    // These files are on the test machine's own disk, where nothing is asked.
+    bool AskDeleteAnyway(const QString& question) override
+    {
+        ADD_FAILURE() << "asked: " << question.toStdString();
+        return false;
+    }
 
 private:
     TFileListBox& FList;
@@ -92,7 +98,7 @@ public:
     }
     std::int64_t Write(TFileHandle file, const char* data, int count) override { return Real.Write(file, data, count); }
     void Close(TFileHandle file) override { Real.Close(file); }
-    bool Delete(const QByteArray& name) override { return Real.Delete(name); }
+    void Delete(TFileHandle file, const QByteArray& name) override { Real.Delete(file, name); }
 
     TPosixFileServices Real;
 
@@ -110,6 +116,12 @@ public:
     void SetScreenCursorBusy(bool) override {}
     void SetMainWindowEnabled(bool) override {}
     void RereadFileList() override {}
+    // These files are on the test machine's own disk, where nothing is asked.
+    bool AskDeleteAnyway(const QString& question) override
+    {
+        ADD_FAILURE() << "asked: " << question.toStdString();
+        return false;
+    }
 };
 
 // A file is deleted only when every byte it holds has been overwritten.

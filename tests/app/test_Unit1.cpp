@@ -2,8 +2,12 @@
 // files: its layout, keyboard, commands, and how it lends itself to Delete.
 #include "app/Unit1.h"
 
+#include <csignal>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -13,6 +17,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -23,6 +28,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "support/DescriptorLimit.h"
 #include "support/InputEvents.h"
 #include "app/Project1.h"
 #include "controls/ExtFile.h"
@@ -33,6 +39,7 @@
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/system/DirectoryListing.h"
+#include "platform/system/DirectoryWatch.h"
 #include "platform/widgets/DriveComboBox.h"
 #include "platform/system/FileServices.h"
 #include "platform/widgets/FocusOrder.h"
@@ -50,11 +57,11 @@ void ProcessEvents()
 
 class RecordingShell : public TShell {
 public:
-    explicit RecordingShell(std::vector<QString>& opened) : FOpened(opened) {}
-    void OpenFile(const QString& fileName) override { FOpened.push_back(fileName); }
+    explicit RecordingShell(std::vector<QByteArray>& opened) : FOpened(opened) {}
+    void OpenFile(const QByteArray& path) override { FOpened.push_back(path); }
 
 private:
-    std::vector<QString>& FOpened;
+    std::vector<QByteArray>& FOpened;
 };
 
 // The real file services, noting at each open and delete the state the
@@ -73,15 +80,29 @@ public:
     TFileHandle OpenForUpdate(const QByteArray& name) override
     {
         Note("open", name);
+        if (BeforeOpen)
+            BeforeOpen();
         return TPosixFileServices::OpenForUpdate(name);
     }
-    bool Delete(const QByteArray& name) override
+    void Delete(TFileHandle file, const QByteArray& name) override
     {
         Note("delete", name);
-        return TPosixFileServices::Delete(name);
+        if (BeforeDelete)
+            BeforeDelete();
+        TPosixFileServices::Delete(file, name);
+    }
+    // Runs once, at the first write of the next command.
+    std::int64_t Write(TFileHandle file, const char* data, int count) override
+    {
+        if (DuringFirstWrite)
+            std::exchange(DuringFirstWrite, nullptr)();
+        return TPosixFileServices::Write(file, data, count);
     }
 
     std::vector<TStep> Steps;
+    std::function<void()> BeforeOpen;
+    std::function<void()> BeforeDelete;
+    std::function<void()> DuringFirstWrite;
     int GaugePaints = 0;
 
 private:
@@ -162,13 +183,35 @@ protected:
         for (const char* name : names)
             form->Filelistbox1->SetSelected(IndexOf(name), true);
     }
+    // The file list as one line: "*" before a selected entry, "<" after the
+    // current one.
+    std::string FileListState() const
+    {
+        const TExtFileListBox& list = *form->Filelistbox1;
+        std::string state;
+        for (int index = 0; index < list.Count(); ++index) {
+            state += state.empty() ? "" : " ";
+            state += (list.Selected(index) ? "*" : "") + list.ItemName(index).toStdString() +
+                     (list.ItemIndex() == index ? "<" : "");
+        }
+        return state;
+    }
+    // The directory list's subdirectories of the current directory.
+    std::string SubdirectoryNames() const
+    {
+        std::string names;
+        for (const TDirectoryRow& row : form->DirectoryListBox1->Rows())
+            if (!row.Open)
+                names += (names.empty() ? "" : " ") + row.Text.toStdString();
+        return names;
+    }
 
     QByteArray directory;
     ObservedFiles files;
     PaintCounter paintCounter{files.GaugePaints};
     TApplication application{"/usr/bin/vivivodod"};
     std::vector<TErrorReport> reports;
-    std::vector<QString> opened;
+    std::vector<QByteArray> opened;
     TForm1* form = nullptr;
 };
 
@@ -339,14 +382,29 @@ TEST_F(MainWindow, ViewHandsTheCurrentSelectedEntryToTheShell)
     // After All, only the current entry is opened.
     SendClick(form->selectallbutton);
     SendClick(form->viewbutton);
-    EXPECT_EQ(opened,
-              (std::vector<QString>{QFile::decodeName(directory) + "/b.txt", QFile::decodeName(directory) + "/b.txt"}));
+    EXPECT_EQ(opened, (std::vector<QByteArray>{directory + "/b.txt", directory + "/b.txt"}));
 
     opened.clear();
     form->DirectoryListBox1->SetDirectory(QByteArray("sub"));
     ClickEntry("inner.txt");
     SendKey(form, Qt::Key_V, Qt::AltModifier);
-    EXPECT_EQ(opened, (std::vector<QString>{QFile::decodeName(directory) + "/sub/inner.txt"}));
+    EXPECT_EQ(opened, (std::vector<QByteArray>{directory + "/sub/inner.txt"}));
+}
+
+TEST_F(MainWindow, ViewHandsOnTheNameByteForByte)
+{
+    // Latin-1 names, not valid UTF-8: each must reach the opener as it is on disk.
+    for (const QByteArray& name : {QByteArray("caf\xe9"), QByteArray("caf\xe8.txt"), QByteArray("\xff\xfe")}) {
+        WriteWhole(name, "latin-1");
+        form->Filelistbox1->ReadFileNames();
+        ShowActive();
+        ClickEntry(name);
+        opened.clear();
+        SendClick(form->viewbutton);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened.front().toStdString(), (directory + "/" + name).toStdString());
+        unlink(name.constData()); // a name that does not decode is beyond the folder's own clean-up
+    }
 }
 
 TEST_F(MainWindow, ViewInTheRootPutsInNoSecondSlash)
@@ -368,7 +426,7 @@ TEST_F(MainWindow, ViewInTheRootPutsInNoSecondSlash)
     form->Filelistbox1->SetItemIndex(0);
     form->Filelistbox1->SetSelected(0, true);
     SendClick(form->viewbutton);
-    EXPECT_EQ(opened, (std::vector<QString>{"/" + QFile::decodeName(form->Filelistbox1->ItemName(0))}));
+    EXPECT_EQ(opened, (std::vector<QByteArray>{"/" + form->Filelistbox1->ItemName(0)}));
 }
 
 TEST_F(MainWindow, AllSelectsEveryEntryAndKeepsTheCurrentOne)
@@ -446,6 +504,31 @@ TEST_F(MainWindow, FailingDeleteIsReportedAndLeavesTheWindowIdle)
     EXPECT_EQ(form->Filelistbox1->SelCount(), 1);
 }
 
+// The wipe stops at its first file and the list cannot be read again after
+// it (no descriptor left to hold the folder): both are reported, the failure
+// that stopped the wipe first.
+TEST_F(MainWindow, ARereadFailureIsReportedAfterTheFailureThatStoppedTheWipe)
+{
+    ShowActive();
+    Select({"a.txt", "b.txt"});
+    std::optional<TDescriptorLimit> noneLeft;
+    files.BeforeOpen = [&] {
+        ASSERT_EQ(unlink("a.txt"), 0);
+        noneLeft.emplace(0);
+        ASSERT_TRUE(noneLeft->Applied());
+    };
+    SendClick(form->deletebutton);
+    noneLeft.reset();
+    files.BeforeOpen = nullptr;
+
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].Text, "File not found.");
+    EXPECT_EQ(reports[1].Text, "Too many open files.");
+    EXPECT_EQ(ReadWhole("b.txt"), "contents of b.txt");
+    EXPECT_TRUE(form->Enabled());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
 TEST_F(MainWindow, DeleteResolvesNamesInTheListedDirectory)
 {
     // A change of directory that failed part-way can leave another directory
@@ -461,23 +544,64 @@ TEST_F(MainWindow, DeleteResolvesNamesInTheListedDirectory)
     EXPECT_EQ(CurrentDirectory(), directory);
 }
 
-TEST_F(MainWindow, DeleteWipesInTheFolderItListedThoughItsPathWasTaken)
+// The listed folder renamed while the window waited or during the wipe, its
+// old path left empty or taken by another folder: the files wiped are the
+// listed folder's, and afterwards the list, the path shown and the current
+// directory are that folder under the path it has now, with no report.
+TEST_F(MainWindow, DeleteWipesInTheFolderItListedAndShowsItWhereItNowIs)
 {
-    // The listed folder renamed and another made under its old name while the
-    // window waited: the names shown are those of the renamed folder's files.
-    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(directory + "/listed")));
-    WriteWhole(directory + "/listed/a.txt", "shown");
-    ShowActive();
-    form->DirectoryListBox1->SetDirectory(QByteArray("listed"));
-    Select({"a.txt"});
-    ASSERT_EQ(rename((directory + "/listed").constData(), (directory + "/moved").constData()), 0);
-    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(directory + "/listed")));
-    WriteWhole(directory + "/listed/a.txt", "never shown");
+    enum TTaken { Empty, NewFolder, LinkToAnother };
+    const struct {
+        const char* name;
+        bool duringTheWipe;
+        TTaken taken;
+    } cases[] = {
+        {"renamed while the window waited", false, Empty},
+        {"renamed while the window waited, a new folder at its path", false, NewFolder},
+        {"renamed during the wipe, a symbolic link to another folder at its path", true, LinkToAnother},
+    };
+    const QByteArray listed = directory + "/listed";
+    const QByteArray moved = directory + "/moved";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangeDirectory(directory);
+        QDir(QFile::decodeName(moved)).removeRecursively();
+        unlink(listed.constData());
+        QDir(QFile::decodeName(listed)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(listed)));
+        WriteWhole(listed + "/a.txt", "shown");
+        WriteWhole(listed + "/b.txt", "kept");
+        reports.clear();
+        ShowActive();
+        form->DirectoryListBox1->SetDirectory(listed);
+        Select({"a.txt"});
+        const auto takePath = [&] {
+            ASSERT_EQ(rename(listed.constData(), moved.constData()), 0);
+            if (c.taken == NewFolder) {
+                ASSERT_TRUE(QDir().mkpath(QFile::decodeName(listed)));
+                WriteWhole(listed + "/a.txt", "never shown");
+            } else if (c.taken == LinkToAnother) {
+                ASSERT_EQ(symlink("sub", listed.constData()), 0);
+            }
+        };
+        if (c.duringTheWipe)
+            files.BeforeDelete = takePath;
+        else
+            takePath();
 
-    SendClick(form->deletebutton);
-    EXPECT_TRUE(reports.empty());
-    EXPECT_FALSE(Exists(directory + "/moved/a.txt"));
-    EXPECT_EQ(ReadWhole(directory + "/listed/a.txt"), "never shown");
+        SendClick(form->deletebutton);
+        files.BeforeDelete = nullptr;
+
+        EXPECT_TRUE(reports.empty());
+        EXPECT_FALSE(Exists(moved + "/a.txt"));
+        if (c.taken == NewFolder) {
+            EXPECT_EQ(ReadWhole(listed + "/a.txt"), "never shown");
+        }
+        EXPECT_EQ(Entries(), std::vector<QByteArray>{"b.txt"}) << "another folder's files under the old path";
+        EXPECT_EQ(form->Filelistbox1->DirectoryName(), moved);
+        EXPECT_EQ(form->DirectoryListBox1->DirectoryName(), moved);
+        EXPECT_EQ(CurrentDirectory(), moved);
+    }
 }
 
 TEST_F(MainWindow, VolumeThatCannotBeMadeCurrentKeepsTheLists)
@@ -536,6 +660,181 @@ TEST_F(MainWindow, RenderedButtonsShowWholeCaptions)
     }
 }
 
+// One step of a session: what changes on disk or in the list, the key then
+// pressed (none: the watch alone), and both lists afterwards.
+struct ListStep {
+    const char* name;
+    std::function<void()> change;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    std::string files;
+    std::string subdirectories;
+};
+
+TEST_F(MainWindow, F5AndCtrlHReadBothListsAfreshKeepingTheSelectionByName)
+{
+    ShowActive();
+    Select({"b.txt", "c.txt"});
+    form->Filelistbox1->SetItemIndex(IndexOf("c.txt"));
+    form->Filelistbox1->setFocus();
+    const auto select = [this](const char* name) {
+        return [this, name] {
+            form->Filelistbox1->SetSelected(IndexOf(name), true);
+            form->Filelistbox1->SetItemIndex(IndexOf(name));
+        };
+    };
+    const std::vector<ListStep> steps = {
+        {"F5 shows a file made since", [] { WriteWhole("a2.txt", "new"); }, Qt::Key_F5, Qt::NoModifier,
+         "a.txt a2.txt *b.txt *c.txt<", "sub"},
+        {"F5 drops a selected file removed since", [] { ASSERT_EQ(unlink("b.txt"), 0); }, Qt::Key_F5, Qt::NoModifier,
+         "a.txt a2.txt *c.txt<", "sub"},
+        {"F5: a renamed file is a new entry, not selected", [] { ASSERT_EQ(rename("c.txt", "d.txt"), 0); }, Qt::Key_F5,
+         Qt::NoModifier, "a.txt a2.txt d.txt", "sub"},
+        {"F5 from the directory list also shows a new subdirectory",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir("new"));
+             select("a2.txt")();
+             form->DirectoryListBox1->setFocus();
+         },
+         Qt::Key_F5, Qt::NoModifier, "a.txt *a2.txt< d.txt", "new sub"},
+        {"Shift+F5 is no re-read", [] { WriteWhole("e.txt", "new"); }, Qt::Key_F5, Qt::ShiftModifier,
+         "a.txt *a2.txt< d.txt", "new sub"},
+        {"Ctrl+H shows the dot names in both lists, the selection kept",
+         [] {
+             ASSERT_TRUE(QDir().mkdir(".cache"));
+             WriteWhole(".hidden", "dot");
+         },
+         Qt::Key_H, Qt::ControlModifier, ".hidden a.txt *a2.txt< d.txt e.txt", ".cache new sub"},
+        {"a shown dot file is selected like any other", select(".hidden"), Qt::Key_F5, Qt::NoModifier,
+         "*.hidden< a.txt *a2.txt d.txt e.txt", ".cache new sub"},
+        {"Ctrl+H again hides them, and a hidden entry's selection goes with it", nullptr, Qt::Key_H,
+         Qt::ControlModifier, "a.txt *a2.txt d.txt e.txt", "new sub"},
+        {"plain H is no toggle", nullptr, Qt::Key_H, Qt::NoModifier, "a.txt *a2.txt d.txt e.txt", "new sub"},
+    };
+    for (const ListStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.change)
+            step.change();
+        // At once: what the key did, before the watch could have done anything.
+        Press(step.key, step.modifiers, step.key == Qt::Key_H && step.modifiers == Qt::NoModifier ? "h" : "");
+        EXPECT_EQ(FileListState(), step.files);
+        EXPECT_EQ(SubdirectoryNames(), step.subdirectories);
+    }
+    EXPECT_EQ(form->ShowHidden(), false);
+    EXPECT_TRUE(reports.empty());
+}
+
+// The listed folder renamed while the window waited, its old path taken by a
+// symbolic link to another folder: F5 reads the folder listed again, and
+// both lists show it under the path it has now.
+TEST_F(MainWindow, F5ShowsARenamedFolderWhereItNowIsInBothLists)
+{
+    const QByteArray listed = directory + "/listed";
+    const QByteArray moved = directory + "/moved";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(listed)));
+    WriteWhole(listed + "/kept.txt", "kept");
+    ShowActive();
+    form->DirectoryListBox1->SetDirectory(listed);
+    ASSERT_EQ(rename(listed.constData(), moved.constData()), 0);
+    ASSERT_EQ(symlink("sub", listed.constData()), 0);
+    form->Filelistbox1->setFocus();
+
+    Press(Qt::Key_F5);
+
+    EXPECT_EQ(Entries(), std::vector<QByteArray>{"kept.txt"});
+    EXPECT_EQ(form->Filelistbox1->DirectoryName(), moved);
+    EXPECT_EQ(form->DirectoryListBox1->DirectoryName(), moved);
+    EXPECT_EQ(CurrentDirectory(), moved);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(MainWindow, WhenIdleTheFileListFollowsTheDiskKeepingTheSelectionByName)
+{
+    ShowActive();
+    Select({"b.txt", "c.txt"});
+    form->Filelistbox1->SetItemIndex(IndexOf("c.txt"));
+    const std::vector<ListStep> steps = {
+        {"a file made", [] { WriteWhole("new.txt", "new"); }, 0, {}, "a.txt *b.txt *c.txt< new.txt", ""},
+        {"a selected file removed", [] { ASSERT_EQ(unlink("b.txt"), 0); }, 0, {}, "a.txt *c.txt< new.txt", ""},
+        {"the current file renamed: its selection stays with the old name",
+         [] { ASSERT_EQ(rename("c.txt", "renamed.txt"), 0); },
+         0,
+         {},
+         "a.txt new.txt renamed.txt",
+         ""},
+        {"a file moved in from elsewhere",
+         [] { ASSERT_EQ(rename("sub/inner.txt", "inner.txt"), 0); },
+         0,
+         {},
+         "a.txt inner.txt new.txt renamed.txt",
+         ""},
+        {"in the directory listed next",
+         [this] {
+             form->DirectoryListBox1->SetDirectory(QByteArray("sub"));
+             WriteWhole("late.txt", "late"); // the listed directory is the current one
+         },
+         0,
+         {},
+         "late.txt",
+         ""},
+    };
+    qint64 slowest = 0;
+    for (const ListStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QElapsedTimer waited;
+        waited.start();
+        while (FileListState() != step.files && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(FileListState(), step.files);
+        slowest = std::max(slowest, waited.elapsed());
+    }
+    RecordProperty("slowest_change_shown_ms", int(slowest));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(MainWindow, AChangeSeenWhileDeleteRunsWaitsUntilTheCommandHasEnded)
+{
+    ShowActive();
+    Select({"a.txt", "c.txt"});
+    std::vector<std::string> during;
+    // As the window does when it keeps painting during a long wipe: the loop
+    // runs with its timers, for several of the watch's ticks, while the
+    // directory changes under the command.
+    files.DuringFirstWrite = [&] {
+        WriteWhole("arrived.txt", "new");
+        QElapsedTimer spun;
+        spun.start();
+        while (spun.elapsed() < 6 * TDirectoryWatch::kTickMilliseconds) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            during.push_back(FileListState());
+        }
+    };
+    SendClick(form->deletebutton);
+    ASSERT_FALSE(during.empty());
+    for (const std::string& state : during)
+        ASSERT_EQ(state, "*a.txt b.txt *c.txt") << "the file list changed while Delete ran";
+    EXPECT_FALSE(Exists("a.txt"));
+    EXPECT_FALSE(Exists("c.txt"));
+    EXPECT_EQ(FileListState(), "arrived.txt b.txt");
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(MainWindow, DeleteWipesAShownDotFileLikeAnyOther)
+{
+    WriteWhole(".secret", "dot file contents");
+    ASSERT_EQ(link(".secret", "sub/.secret-seen"), 0);
+    ShowActive();
+    Press(Qt::Key_H, Qt::ControlModifier);
+    ASSERT_EQ(FileListState(), ".secret a.txt b.txt c.txt");
+    Select({".secret"});
+    SendClick(form->deletebutton);
+    EXPECT_FALSE(Exists(".secret"));
+    EXPECT_EQ(ReadWhole("sub/.secret-seen"), std::string(17, 'X'));
+    EXPECT_EQ(FileListState(), "a.txt b.txt c.txt");
+    EXPECT_TRUE(reports.empty());
+}
+
 namespace {
 
 class ProgramBlock : public ScratchDirectoryTest {};
@@ -576,7 +875,9 @@ TEST_F(ProgramBlock, StartUpStepsMakeTheApplicationAndTheMainWindow)
     int argc = 1;
     char name[] = "vivivodod";
     char* argv[] = {name, nullptr};
+    const auto defaultAction = std::signal(SIGXFSZ, SIG_DFL);
     InitializePlatform(argc, argv);
+    EXPECT_EQ(std::signal(SIGXFSZ, defaultAction), SIG_IGN) << "a write past ulimit -f would end the program";
     ASSERT_NE(Application, nullptr);
     EXPECT_EQ(Application->Title(), TitleFromFileName(QCoreApplication::applicationFilePath()));
     EXPECT_FALSE(Application->Icon().isNull());

@@ -1,24 +1,34 @@
 #include "controls/ExtFile.h"
 
+#include <algorithm>
+#include <clocale>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include "platform/system/Exception.h"
+#include "support/BrokenDownTime.h"
 
 namespace {
 
@@ -59,11 +69,22 @@ public:
     {
         Texts.push_back(TText{x, y, text.toStdString(), Handle()->TextAlign()});
     }
+    // Keeps as many characters as fit beside the ellipsis, the end's half
+    // rounded down.
+    QString ElidedText(const QString& text, int width) override
+    {
+        Elisions.push_back(width);
+        if (6 * int(text.size()) <= width)
+            return text;
+        const int kept = std::max(0, width / 6 - 1);
+        return width < 6 ? QString() : text.left(kept - kept / 2) + QChar(0x2026) + text.right(kept / 2);
+    }
     void FillRect(const TRect&) override {}
     void DrawTransparent(int x, int y, const QPixmap&) override { Pictures.push_back(QPoint(x, y)); }
 
     std::vector<TText> Texts;
     std::vector<QPoint> Pictures;
+    std::vector<int> Elisions;
     int Measures = 0;
 };
 
@@ -85,14 +106,7 @@ void MakeFile(const QByteArray& path, std::int64_t size, TDateTime localTime)
     ::close(fd);
     const TDateParts date = DecodeDate(localTime);
     const TTimeParts time = DecodeTime(localTime);
-    tm local{};
-    local.tm_year = date.Year - 1900;
-    local.tm_mon = date.Month - 1;
-    local.tm_mday = date.Day;
-    local.tm_hour = time.Hour;
-    local.tm_min = time.Minute;
-    local.tm_sec = time.Second;
-    local.tm_isdst = -1;
+    tm local = BrokenDownTime(date.Year, date.Month, date.Day, time.Hour, time.Minute, time.Second);
     const time_t seconds = mktime(&local);
     const timespec times[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
@@ -199,7 +213,7 @@ TEST(ExtFileListBox, ColumnX)
         {"left edge wraps in 16 bits", OffsetType::LeftEdge, 32767, 0, 0, 1, -32768},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TExtFileListBox::ColumnX(c.kind, c.pos, c.x, c.width, c.left), c.expected) << c.name;
+        EXPECT_EQ(ColumnX(c.kind, c.pos, c.x, c.width, c.left), c.expected) << c.name;
 }
 
 TEST_F(ExtFileTest, ColumnEdges)
@@ -210,11 +224,15 @@ TEST_F(ExtFileTest, ColumnEdges)
         std::function<void(TTestExtList&)> setup;
         int left;
         std::vector<TColumn> expected;
+        const char* drawnName = "a.txt"; // cut to the room the columns leave
     } cases[] = {
-        {"defaults", [](TTestExtList&) {}, 0, {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
-        {"defaults, row at 10", [](TTestExtList&) {}, 10, {{148, "1,234"}, {201, "1/5/97"}, {272, "2:07:08 pm"}}},
-        {"size off", [](TTestExtList& l) { l.SetShowSize(false); }, 0, {{125, "1/5/97"}, {196, "2:07:08 pm"}}},
-        {"date off", [](TTestExtList& l) { l.SetShowDate(false); }, 0, {{138, "1,234"}, {209, "2:07:08 pm"}}},
+        {"defaults, moved left to end 2 pixels inside the row",
+         [](TTestExtList&) {},
+         0,
+         {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
+        {"defaults, row at 10", [](TTestExtList&) {}, 10, {{160, "1,234"}, {213, "1/5/97"}, {284, "2:07:09 pm"}}},
+        {"size off", [](TTestExtList& l) { l.SetShowSize(false); }, 0, {{129, "1/5/97"}, {200, "2:07:09 pm"}}},
+        {"date off", [](TTestExtList& l) { l.SetShowDate(false); }, 0, {{154, "1,234"}, {225, "2:07:09 pm"}}},
         {"all off",
          [](TTestExtList& l) {
              l.SetShowSize(false);
@@ -229,50 +247,51 @@ TEST_F(ExtFileTest, ColumnEdges)
              l.SetSizePos(120);
          },
          30,
-         {{120, "1,234"}, {173, "1/5/97"}, {244, "2:07:08 pm"}}},
+         {{120, "1,234"}, {173, "1/5/97"}, {244, "2:07:09 pm"}},
+         "\u2026"}, // the size column begins 10 pixels right of the name
         {"date at left edge 200",
          [](TTestExtList& l) {
              l.SetDateOffset(OffsetType::LeftEdge);
              l.SetDatePos(200);
          },
          0,
-         {{138, "1,234"}, {200, "1/5/97"}, {271, "2:07:08 pm"}}},
+         {{154, "1,234"}, {200, "1/5/97"}, {271, "2:07:09 pm"}}},
         {"date at left edge 200, row at 10",
          [](TTestExtList& l) {
              l.SetDateOffset(OffsetType::LeftEdge);
              l.SetDatePos(200);
          },
          10,
-         {{148, "1,234"}, {210, "1/5/97"}, {281, "2:07:08 pm"}}},
+         {{164, "1,234"}, {210, "1/5/97"}, {281, "2:07:09 pm"}}},
         {"time at screen edge left of the date",
          [](TTestExtList& l) {
              l.SetTimeOffset(OffsetType::ScreenEdge);
              l.SetTimePos(100);
          },
          0,
-         {{138, "1,234"}, {191, "1/5/97"}, {100, "2:07:08 pm"}}},
+         {{154, "1,234"}, {207, "1/5/97"}, {100, "2:07:09 pm"}}},
         {"negative size offset over the name",
          [](TTestExtList& l) { l.SetSizePos(-100); },
          0,
-         {{38, "1,234"}, {91, "1/5/97"}, {162, "2:07:08 pm"}}},
+         {{54, "1,234"}, {107, "1/5/97"}, {178, "2:07:09 pm"}}},
         {"separator off",
          [](TTestExtList& l) { l.SetSeparator(false); },
          0,
-         {{126, "1234"}, {179, "1/5/97"}, {250, "2:07:08 pm"}}},
+         {{136, "1234"}, {189, "1/5/97"}, {260, "2:07:09 pm"}}},
         {"glyphs on",
          [&picture](TTestExtList& l) {
              l.SetPictures(picture, picture, picture);
              l.SetShowGlyphs(true);
          },
          0,
-         {{160, "1,234"}, {213, "1/5/97"}, {284, "2:07:08 pm"}}},
+         {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
         {"glyphs on without pictures",
          [](TTestExtList& l) {
              l.SetPictures(QPixmap(), QPixmap(), QPixmap());
              l.SetShowGlyphs(true);
          },
          0,
-         {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
+         {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
     };
     for (const auto& c : cases) {
         TTestExtList list;
@@ -285,7 +304,7 @@ TEST_F(ExtFileTest, ColumnEdges)
         EXPECT_EQ(Columns(list.Recorder.Texts), c.expected) << c.name;
         ASSERT_FALSE(list.Recorder.Texts.empty()) << c.name;
         const auto& name = list.Recorder.Texts.front();
-        EXPECT_EQ(name.Text, "a.txt") << c.name;
+        EXPECT_EQ(name.Text, c.drawnName) << c.name;
         EXPECT_EQ(name.Y, 26) << c.name;
         EXPECT_EQ(name.X, c.left + (list.Recorder.Pictures.empty() ? 2 : 22)) << c.name;
         for (const auto& text : list.Recorder.Texts)
@@ -302,25 +321,66 @@ TEST_F(ExtFileTest, WhatEachRowShows)
     const struct {
         const char* name;
         const char* row;
+        const char* drawnName;
         std::vector<TColumn> expected;
     } cases[] = {
-        {"a file", "a.txt", {{138, "1,234"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
-        {"5 GiB, wider than the sample, before 1980",
-         "big",
-         {{138, "5,368,709,120"}, {191, "6/1/75"}, {262, "10:20:30 am"}}},
-        {"0 bytes, texts wider than the clock's", "empty", {{138, ""}, {191, "12/25/97"}, {262, "10:00:00 pm"}}},
-        {"a directory", "[sub]", {}},
-        {"a file whose name begins with [", "[draft].txt", {{138, "10"}, {191, "1/5/97"}, {262, "2:07:08 pm"}}},
+        {"a file", "a.txt", "a.txt", {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
+        {"5 GiB, before 1980", "big", "big", {{150, "5,368,709,120"}, {203, "6/1/75"}, {274, "10:20:30 am"}}},
+        {"0 bytes, texts wider than the clock's",
+         "empty",
+         "empty",
+         {{150, ""}, {203, "12/25/97"}, {274, "10:00:00 pm"}}},
+        {"a directory", "[sub]", "[sub]", {}},
+        {"a file whose name begins with [",
+         "[draft].txt",
+         "[draft].txt",
+         {{150, "10"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
     };
     for (const auto& c : cases) {
         const auto texts = Draw(c.row);
         EXPECT_EQ(Columns(texts), c.expected) << c.name;
-        EXPECT_EQ(texts.front().Text, c.row) << c.name;
+        EXPECT_EQ(texts.front().Text, c.drawnName) << c.name;
         EXPECT_EQ(FList.NameWidth(), 72) << c.name << ": measured for every row";
         EXPECT_EQ(FList.TimeWidth(), 66) << c.name;
     }
     FList.SetSeparator(false);
-    EXPECT_EQ(Columns(Draw("empty")).front(), (TColumn{126, "0"}));
+    EXPECT_EQ(Columns(Draw("empty")).front(), (TColumn{136, "0"}));
+}
+
+TEST_F(ExtFileTest, NamesThatWouldLookAlikeAreDrawnApart)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* drawn;
+    } cases[] = {
+        {"a name with a newline", "newline\n.txt", "newline\\n.txt"},
+        {"the name without it", "newline.txt", "newline.txt"},
+        {"an invalid byte", "caf\xe9", "caf\\351"},
+        {"another invalid byte", "caf\xe8", "caf\\350"},
+    };
+    for (const auto& c : cases)
+        MakeFile(JoinPath(FRoot, c.bytes), 1, At(1997, 1, 5, 14, 7, 9));
+    // Room for the whole names: cutting them is another matter.
+    FList.SetSizePos(100);
+    std::set<std::string> drawn;
+    for (const auto& c : cases) {
+        int index = -1;
+        for (int i = 0; i < FList.Count(); ++i)
+            if (FList.ItemName(i) == c.bytes)
+                index = i;
+        ASSERT_GE(index, 0) << c.name << ": listed byte for byte";
+        FList.Recorder.Texts.clear();
+        FList.DrawRow(index, TRect{0, 26, 600, 39}, 0);
+        ASSERT_FALSE(FList.Recorder.Texts.empty()) << c.name;
+        EXPECT_EQ(FList.Recorder.Texts.front().Text, c.drawn) << c.name;
+        EXPECT_EQ(Columns(FList.Recorder.Texts).size(), 3u) << c.name << ": looked up by its exact name";
+        drawn.insert(FList.Recorder.Texts.front().Text);
+    }
+    EXPECT_EQ(drawn.size(), std::size(cases)) << "two rows read alike";
+    // QTemporaryDir removes by decoded names and cannot reach these.
+    for (const auto& c : cases)
+        unlink(JoinPath(FRoot, c.bytes).constData());
 }
 
 // A clock whose date and time texts are short: one-digit month, day and hour.
@@ -337,12 +397,12 @@ TEST_F(ExtFileTest, WiderTextsThanTheClocksStayInTheirColumns)
         TDateTime time;
         std::vector<TColumn> expected;
     } cases[] = {
-        {"AUTOEXEC.BAT", 412, At(1996, 8, 24, 9, 30, 0), {{138, "412"}, {191, "8/24/96"}, {262, "9:30:00 am"}}},
-        {"late.txt", 7, At(2026, 12, 1, 10, 5, 0), {{138, "7"}, {191, "12/1/26"}, {262, "10:05:00 am"}}},
+        {"AUTOEXEC.BAT", 412, At(1996, 8, 24, 9, 30, 0), {{150, "412"}, {203, "8/24/96"}, {274, "9:30:00 am"}}},
+        {"late.txt", 7, At(2026, 12, 1, 10, 5, 0), {{150, "7"}, {203, "12/1/26"}, {274, "10:05:00 am"}}},
         {"widest.txt",
          888888888,
          At(2026, 12, 28, 22, 58, 58),
-         {{138, "888,888,888"}, {191, "12/28/26"}, {262, "10:58:58 pm"}}},
+         {{150, "888,888,888"}, {203, "12/28/26"}, {274, "10:58:58 pm"}}},
     };
     for (const auto& c : cases)
         MakeFile(JoinPath(FRoot, c.name), c.size, c.time);
@@ -372,19 +432,65 @@ TEST_F(ExtFileTest, AFileGoneSinceTheListingShowsOnlyItsName)
     EXPECT_EQ(texts.front().Text, "a.txt");
 }
 
+// Times far beyond what a date-time holds, on a file system that keeps them
+// (tmpfs; ext4 clamps to 2446). The tests run with TZ=UTC.
+TEST_F(ExtFileTest, FarTimesShowTheirDateOrNone)
+{
+    struct statfs shm {};
+    if (statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC)
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    QTemporaryDir folder(QStringLiteral("/dev/shm/extfile-XXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray root = QFile::encodeName(folder.path());
+    const struct {
+        const char* name;
+        std::int64_t seconds;
+        std::vector<TColumn> expected;
+    } cases[] = {
+        {"year-1", -62135596800, {{142, "10"}, {195, "1/1/01"}, {266, "12:00:00 am"}}},
+        {"year-9999", 253402300799, {{142, "10"}, {195, "12/31/99"}, {266, "11:59:59 pm"}}},
+        {"year-10000", 253402300800, {{142, "10"}}},
+        {"year-0", -62135596801, {{142, "10"}}},
+        // The last second whose year still fits the C library's broken-down time.
+        {"year-2147485547", 67768036191676799, {{142, "10"}}},
+        {"beyond-the-broken-down-time", 67768036191676800, {{142, "10"}}},
+    };
+    for (const auto& c : cases) {
+        const QByteArray path = JoinPath(root, c.name);
+        MakeFile(path, 10, At(1997, 1, 5, 14, 7, 9));
+        const timespec times[2] = {{time_t(c.seconds), 0}, {time_t(c.seconds), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0) << c.name;
+    }
+    TTestExtList list;
+    list.SetDirectory(root);
+    list.HandleNeeded();
+    for (const auto& c : cases) {
+        struct stat status {};
+        ASSERT_EQ(stat(JoinPath(root, c.name).constData(), &status), 0);
+        ASSERT_EQ(status.st_mtim.tv_sec, c.seconds) << c.name << ": tmpfs keeps the time";
+        const int index = IndexOf(list, c.name);
+        ASSERT_GE(index, 0) << c.name;
+        list.Recorder.Texts.clear();
+        list.DrawRow(index, TRect{0, 26, 276, 39}, 0);
+        EXPECT_EQ(Columns(list.Recorder.Texts), c.expected) << c.name;
+    }
+    ChangeDirectory(FStart);
+}
+
 TEST_F(ExtFileTest, MeasuresTheSamplesEveryRow)
 {
     FList.CalcColumnWidths();
     EXPECT_EQ(FList.NameWidth(), 72);
-    EXPECT_EQ(FList.SizeWidth(), 66);
+    EXPECT_EQ(FList.SizeWidth(), 78) << "the 5 GiB file's 5,368,709,120, wider than 888,888,888";
     EXPECT_EQ(FList.DateWidth(), 48);
     EXPECT_EQ(FList.TimeWidth(), 66);
     FList.SetSeparator(false);
     FList.CalcColumnWidths();
-    EXPECT_EQ(FList.SizeWidth(), 54);
+    EXPECT_EQ(FList.SizeWidth(), 60) << "5368709120";
     FList.Recorder.Measures = 0;
     Draw("a.txt");
-    EXPECT_EQ(FList.Recorder.Measures, 7) << "name, size, two dates and three times";
+    EXPECT_EQ(FList.Recorder.Measures, 11)
+        << "name, size and largest size, two dates, three times and the row's three texts";
 }
 
 TEST_F(ExtFileTest, TextAlignmentIsRestoredAfterEveryRow)
@@ -498,6 +604,17 @@ TEST_F(ExtFileTest, AReReadThatFailsKeepsTheNewValue)
     EXPECT_EQ(FList.SizePos(), 40);
 }
 
+// The list placed, sized and set as the main window has it, on a folder.
+void ShowAsInTheMainWindow(QWidget& window, TExtFileListBox& list, const QByteArray& folder)
+{
+    window.resize(300, 300);
+    list.SetBounds(12, 12, 276, 273);
+    list.SetItemHeight(13);
+    list.SetMultiSelect(true);
+    list.SetDirectory(folder);
+    window.show();
+}
+
 TEST_F(ExtFileTest, RenderedOffscreen)
 {
     ChangeDirectory(FStart);
@@ -521,14 +638,9 @@ TEST_F(ExtFileTest, RenderedOffscreen)
         MakeFile(JoinPath(root, f.name), f.size, f.time);
 
     QWidget window;
-    window.resize(300, 300);
     TExtFileListBox list(&window);
     list.SetClock(FixedNow);
-    list.setGeometry(12, 12, 276, 273);
-    list.SetItemHeight(13);
-    list.SetMultiSelect(true);
-    list.SetDirectory(root);
-    window.show();
+    ShowAsInTheMainWindow(window, list, root);
     ASSERT_EQ(list.Count(), 8);
     list.SetSelected(1, true);
     list.SetSelected(2, true);
@@ -544,13 +656,12 @@ TEST_F(ExtFileTest, RenderedOffscreen)
 
     // The size column of "notes.txt", dated like the clock, ends at its edge:
     // ink just left of it, none to its right up to the date text 5 pixels on.
+    // The columns end 2 pixels inside the row, the time column last.
     ASSERT_EQ(list.ItemText(5), "notes.txt");
     const QPoint origin = list.viewport()->mapTo(&list, QPoint(0, 0));
     const TRect row = list.ItemRect(5);
-    TCanvas measure;
-    measure.Font() = list.Font();
-    const int sizeEdge = origin.x() + measure.TextWidth(QStringLiteral("XXXXXXXX.XXX")) +
-                         measure.TextWidth(QStringLiteral("888,888,888"));
+    const int sizeEdge =
+        origin.x() + row.Right - ColumnGap - list.TimeWidth() - list.TimePos() - list.DateWidth() - list.DatePos();
     const QColor background = image.pixelColor(origin.x() + 1, origin.y() + row.Top + 1);
     const auto inkInColumns = [&](int from, int to) {
         for (int x = from; x < to; ++x)
@@ -563,4 +674,211 @@ TEST_F(ExtFileTest, RenderedOffscreen)
     // Glyphs are placed at fractional advances, so antialiased ink may touch
     // the edge pixel itself, never the ones beyond.
     EXPECT_FALSE(inkInColumns(sizeEdge + 1, sizeEdge + 4)) << "nothing right of the size edge";
+}
+
+namespace {
+
+// Paints as the list always does and records where each text went.
+class TPaintedCanvas : public TCanvas {
+public:
+    struct TDrawn {
+        int Left;
+        int Right;
+        int Y;
+        std::string Text;
+        bool Column; // right-aligned
+    };
+
+    void TextOut(int x, int y, const QString& text) override
+    {
+        const int width = TextWidth(text);
+        const bool column = Handle()->TextAlign() & TA_RIGHT;
+        Drawn.push_back(TDrawn{column ? x - width : x, column ? x : x + width, y, text.toStdString(), column});
+        TCanvas::TextOut(x, y, text);
+    }
+
+    std::vector<TDrawn> Drawn;
+};
+
+class TPaintedExtList : public TExtFileListBox {
+public:
+    explicit TPaintedExtList(QWidget* parent) : TExtFileListBox(parent) { SetClock(FixedNow); }
+    TCanvas& Canvas() override { return Painted; }
+
+    TPaintedCanvas Painted;
+};
+
+// The settings a locale gives the program, or nothing when it is not installed.
+std::optional<TFormatSettings> LocaleSettings(const char* locale)
+{
+    const std::string time = setlocale(LC_TIME, nullptr);
+    const std::string numeric = setlocale(LC_NUMERIC, nullptr);
+    std::optional<TFormatSettings> settings;
+    if (setlocale(LC_TIME, locale) && setlocale(LC_NUMERIC, locale))
+        settings = ReadProcessFormatSettings();
+    setlocale(LC_TIME, time.c_str());
+    setlocale(LC_NUMERIC, numeric.c_str());
+    return settings;
+}
+
+struct TListedFile {
+    QByteArray Name;
+    std::int64_t Size;
+    TDateTime Time;
+};
+
+// What one row must show: its name whole or cut, and its size and time texts.
+struct TShownRow {
+    const char* Name; // the whole name as shown, and its tip
+    bool Cut;
+    const char* Size;
+    const char* Time;
+};
+
+} // namespace
+
+// The main window's list, 276 x 273 with 13-pixel rows, painted with the
+// program's font: every text inside the row, the time's last character
+// included, and every name ending before the columns begin.
+TEST_F(ExtFileTest, RowsDrawnOffscreen)
+{
+    ChangeDirectory(FStart);
+    const QByteArray draft = "Quarterly financial report for the board - DRAFT v1.pdf";
+    const QByteArray final = "Quarterly financial report for the board - FINAL.pdf";
+    std::vector<TListedFile> many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back(
+            {QByteArray("file-") + QByteArray::number(i + 10) + ".txt", 1000 + i, At(1996, 8, 24, 22, 5, 0)});
+    const struct {
+        const char* name;
+        const char* picture;
+        const char* locale;
+        std::vector<TListedFile> files;
+        std::vector<TShownRow> rows;
+        bool scrollBar;
+    } cases[] = {
+        {"long names and names that looked alike",
+         "filelist-long-names.png",
+         nullptr,
+         {{draft, 1234, At(1997, 1, 3, 17, 45, 12)},
+          {final, 1240, At(1997, 1, 5, 9, 2, 0)},
+          {"AUTOEXEC.BAT", 412, At(1996, 8, 24, 9, 30, 0)},
+          {"newline\n.txt", 1, At(1997, 1, 5, 8, 0, 0)},
+          {"newline.txt", 1, At(1997, 1, 5, 8, 0, 0)},
+          {"caf\xe9", 5, At(1997, 1, 5, 8, 0, 0)},
+          {"caf\xe8", 5, At(1997, 1, 5, 8, 0, 0)}},
+         {{"Quarterly financial report for the board - DRAFT v1.pdf", true, "1,234", "5:45:12 pm"},
+          {"Quarterly financial report for the board - FINAL.pdf", true, "1,240", "9:02:00 am"},
+          {"AUTOEXEC.BAT", false, "412", "9:30:00 am"},
+          {"newline\\n.txt", false, "1", "8:00:00 am"},
+          {"newline.txt", false, "1", "8:00:00 am"},
+          {"caf\\351", false, "5", "8:00:00 am"},
+          {"caf\\350", false, "5", "8:00:00 am"}},
+         false},
+        {"sizes of 10, 11 and 14 digits",
+         "filelist-big-files.png",
+         nullptr,
+         {{"debian-12-dvd.iso", 4700000000, At(2023, 6, 10, 12, 0, 0)},
+          {"windows-vm.qcow2", 50LL << 30, At(2026, 12, 28, 22, 58, 58)},
+          {"array.img", 12345678901234, At(2025, 3, 1, 23, 59, 58)}},
+         {{"debian-12-dvd.iso", true, "4,700,000,000", "12:00:00 pm"},
+          {"windows-vm.qcow2", true, "53,687,091,200", "10:58:58 pm"},
+          {"array.img", false, "12,345,678,901,234", "11:59:58 pm"}},
+         false},
+        {"en_US with a scroll bar",
+         "filelist-en_US.png",
+         "en_US.UTF-8",
+         many,
+         {{"file-10.txt", false, "1,000", "10:05:00 PM"}, {"file-30.txt", false, "1,020", "10:05:00 PM"}},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormatSettings settings;
+        if (c.locale) {
+            const std::optional<TFormatSettings> localised = LocaleSettings(c.locale);
+            if (!localised) {
+                ADD_FAILURE() << c.locale << " is not installed (Debian: locales-all)";
+                continue;
+            }
+            settings = *localised;
+        }
+        QTemporaryDir folder;
+        const QByteArray root = QFile::encodeName(folder.path());
+        for (const auto& f : c.files)
+            MakeFile(JoinPath(root, f.Name), f.Size, f.Time);
+
+        QWidget window;
+        TPaintedExtList list(&window);
+        list.SetFormatSettings(settings);
+        ShowAsInTheMainWindow(window, list, root);
+        QApplication::processEvents();
+        EXPECT_EQ(list.verticalScrollBar()->isVisible(), c.scrollBar);
+
+        const QImage image = list.grab().toImage();
+        const QString path = QDir(QApplication::applicationDirPath()).filePath(QString::fromLatin1(c.picture));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+        std::printf("rendering saved to %s\n", qPrintable(path));
+
+        // Every text inside the row; a name ends before the first column's
+        // text begins.
+        const int rowRight = list.viewport()->width();
+        std::map<int, std::vector<TPaintedCanvas::TDrawn>> byRow;
+        for (const auto& drawn : list.Painted.Drawn) {
+            EXPECT_GE(drawn.Left, 0) << drawn.Text;
+            EXPECT_LE(drawn.Right, rowRight - ColumnGap) << drawn.Text;
+            byRow[drawn.Y].push_back(drawn);
+        }
+        std::set<std::string> names;
+        for (const auto& [y, texts] : byRow) {
+            ASSERT_FALSE(texts.front().Column) << "the name comes first";
+            names.insert(texts.front().Text);
+            for (const auto& text : texts) {
+                if (text.Column && !text.Text.empty()) {
+                    EXPECT_LE(texts.front().Right + ColumnGap, text.Left)
+                        << '"' << texts.front().Text << "\" runs into \"" << text.Text << '"';
+                }
+            }
+        }
+        EXPECT_EQ(names.size(), byRow.size()) << "two rows read alike";
+
+        for (const TShownRow& row : c.rows) {
+            int index = -1;
+            for (int i = 0; i < list.Count(); ++i)
+                if (list.ItemText(i) == QString::fromUtf8(row.Name))
+                    index = i;
+            ASSERT_GE(index, 0) << row.Name;
+            list.SetTopIndex(index);
+            list.Painted.Drawn.clear();
+            list.grab();
+            std::vector<std::string> shown;
+            for (const auto& drawn : list.Painted.Drawn)
+                if (drawn.Y == list.ItemRect(index).Top)
+                    shown.push_back(drawn.Text);
+            ASSERT_EQ(shown.size(), 4u) << row.Name;
+            if (row.Cut) {
+                EXPECT_NE(shown[0], row.Name);
+                EXPECT_NE(shown[0].find("\u2026"), std::string::npos) << shown[0];
+                const std::string name(row.Name);
+                EXPECT_EQ(shown[0].substr(0, 2), name.substr(0, 2)) << "the beginning stays";
+                EXPECT_EQ(shown[0].substr(shown[0].size() - 3), name.substr(name.size() - 3)) << "the end stays";
+            } else {
+                EXPECT_EQ(shown[0], row.Name);
+            }
+            EXPECT_EQ(shown[1], row.Size);
+            EXPECT_EQ(shown[3], row.Time);
+
+            // Resting on the row shows its whole name.
+            const QPoint at(20, list.ItemRect(index).Top + 5);
+            QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list.viewport(), &help);
+            EXPECT_EQ(QToolTip::text().toStdString(), row.Name);
+            QToolTip::hideText();
+        }
+        // The list made its folder current; QTemporaryDir removes by decoded
+        // names and cannot reach every file.
+        ChangeDirectory(FStart);
+        for (const auto& f : c.files)
+            unlink(JoinPath(root, f.Name).constData());
+    }
 }

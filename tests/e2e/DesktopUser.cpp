@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,15 +36,22 @@ DesktopUser::~DesktopUser()
     }
 }
 
-bool DesktopUser::Start(const QString& program, const QString& workingDirectory)
+bool DesktopUser::Start(const QString& program, const QString& workingDirectory, const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), FDisplay);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const auto& [name, value] : FEnvironment) {
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
     FProgram.setProcessEnvironment(environment);
     FProgram.setWorkingDirectory(workingDirectory);
     FProgram.setProgram(program);
+    FProgram.setArguments(arguments);
     FProgram.setProcessChannelMode(QProcess::MergedChannels);
     FProgram.start();
     if (!FProgram.waitForStarted(10000)) {
@@ -50,6 +59,18 @@ bool DesktopUser::Start(const QString& program, const QString& workingDirectory)
         return false;
     }
     return true;
+}
+
+bool DesktopUser::LoadResources(const QString& resources)
+{
+    QTemporaryDir scratch;
+    QFile file(scratch.filePath(QStringLiteral("resources")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(resources.toUtf8()) < 0 || !file.flush()) {
+        FLastError = QStringLiteral("cannot write the X resources to %1").arg(file.fileName());
+        return false;
+    }
+    file.close();
+    return Tool(QStringLiteral("xrdb"), {QStringLiteral("-nocpp"), QStringLiteral("-load"), file.fileName()});
 }
 
 bool DesktopUser::WaitForWindow(std::chrono::milliseconds timeout)
@@ -83,6 +104,32 @@ bool DesktopUser::WaitForWindow(std::chrono::milliseconds timeout)
                return Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, &focused) &&
                       focused.trimmed() == FWindow;
            });
+}
+
+QString DesktopUser::CurrentDirectory() const
+{
+    return QFileInfo(QStringLiteral("/proc/%1/cwd").arg(FProgram.processId())).symLinkTarget();
+}
+
+QRect DesktopUser::WindowGeometry()
+{
+    QString shell;
+    if (!Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), FWindow},
+              &shell))
+        return {};
+    std::map<QString, int> values;
+    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        values[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1).toInt();
+    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+QSize DesktopUser::ScreenSize()
+{
+    QString size;
+    if (!Tool(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}, &size))
+        return {};
+    const QStringList parts = size.simplified().split(QLatin1Char(' '));
+    return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
 }
 
 bool DesktopUser::Click(QPoint point, const QString& modifier)
@@ -124,10 +171,15 @@ bool DesktopUser::WaitForExit(int& exitCode, std::chrono::milliseconds timeout)
     return true;
 }
 
-QString DesktopUser::Diagnostics()
+QByteArray DesktopUser::Output()
 {
     FProgramOutput += FProgram.readAll();
-    return FLastError + QStringLiteral("\nthe program's output:\n") + QString::fromLocal8Bit(FProgramOutput);
+    return FProgramOutput;
+}
+
+QString DesktopUser::Diagnostics()
+{
+    return FLastError + QStringLiteral("\nthe program's output:\n") + QString::fromLocal8Bit(Output());
 }
 
 bool DesktopUser::HasEnded()

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -23,13 +25,27 @@ public:
     DesktopUser& operator=(const DesktopUser&) = delete;
     ~DesktopUser();
 
-    // Starts the program in the directory, on the display, with Qt's X11
-    // platform whatever this process uses.
-    bool Start(const QString& program, const QString& workingDirectory);
+    // A variable for the program's environment, set before Start; an empty
+    // value removes it from the environment this process passes on.
+    void SetEnvironment(const QString& name, const QString& value) { FEnvironment[name] = value; }
+    // Loads X resources ("Xft.dpi: 192") into the server with xrdb, as a
+    // desktop session does before it starts programs.
+    bool LoadResources(const QString& resources);
+
+    // Starts the program with the arguments in the directory, on the display,
+    // with Qt's X11 platform whatever this process uses.
+    bool Start(const QString& program, const QString& workingDirectory, const QStringList& arguments = {});
     // Waits for the program's top-level window to be mapped and gives it the
     // keyboard focus.
     bool WaitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     const QString& WindowId() const { return FWindow; }
+    // The directory the running program has made its current one.
+    QString CurrentDirectory() const;
+    // The window's rectangle on the screen, in the server's pixels; null
+    // when it cannot be asked.
+    QRect WindowGeometry();
+    // The size of the screen, in the server's pixels.
+    QSize ScreenSize();
 
     // A left click at a point of the window's client area, with a modifier
     // key ("ctrl", "shift") held down when one is given.
@@ -44,6 +60,8 @@ public:
     // when it crashed.
     bool WaitForExit(int& exitCode, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+    // Everything the program has written so far, both channels in one.
+    QByteArray Output();
     // What went wrong last, with everything the program has written so far.
     QString Diagnostics();
 
@@ -54,6 +72,7 @@ private:
     QString FDisplay;
     QProcess FProgram;
     QString FWindow;
+    std::map<QString, QString> FEnvironment;
     QString FLastError;
     QByteArray FProgramOutput;
 };

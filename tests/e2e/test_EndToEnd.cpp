@@ -1,9 +1,11 @@
 // The real program on a private X server, driven with the pointer and the
 // keyboard as a user drives it; what happened is checked on the disk.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <numeric>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,8 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "e2e/DesktopUser.h"
@@ -33,6 +40,7 @@ const QRect kFileList{216, 56, 276, 273};
 constexpr int kListFrame = 2;
 constexpr int kItemHeight = 13;
 const QPoint kDeleteButton{216 + 35, 10 + 19};
+const QPoint kViewButton{285 + 35, 10 + 19};
 const QPoint kAllButton{354 + 35, 10 + 19};
 const QPoint kExitButton{423 + 35, 10 + 19};
 const QRect kGauge{16, 8, 169, 22};
@@ -157,12 +165,15 @@ protected:
         }
     }
 
-    void StartProgram()
+    // Started in the listed folder with no arguments, the program shows its
+    // files with none selected; started elsewhere, it is told where to look.
+    void StartProgram(const QStringList& arguments = {}, const std::string& rows = {})
     {
-        ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), FBase.filePath(QStringLiteral("listed"))))
+        const QString directory = FBase.filePath(arguments.isEmpty() ? QStringLiteral("listed") : QString());
+        ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), directory, arguments))
             << FUser->Diagnostics().toStdString();
         ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
-        ExpectList(std::string(FFiles.size(), '.'), "started");
+        ExpectList(rows.empty() ? std::string(FFiles.size(), '.') : rows, "started");
     }
 
     // Files of 3 MiB each, all selected with the mouse: their wipe in
@@ -361,6 +372,243 @@ TEST_F(EndToEnd, InputGivenDuringTheWipeIsNotActedOnAfterIt)
     ExpectExitCodeZero();
 }
 
+TEST_F(EndToEnd, FilesNamedOnTheCommandLineAreSelectedAndDeleteWipesOnlyThem)
+{
+    // Started outside the folder, with one file named relative to where it
+    // starts and one by its absolute path.
+    MakeFiles({{"a", 10, false}, {"b", 300, true}, {"c", 20, false}, {"d", 101, true}, {"e", 5, false}});
+    ASSERT_NO_FATAL_FAILURE(StartProgram({QStringLiteral("listed/b"), QString::fromLocal8Bit(Listed("d"))}, ".s.s."));
+    for (const char* name : {"b", "d"})
+        EXPECT_TRUE(ReadWhole(Listed(name)) == Content(name, name == std::string("b") ? 300 : 101))
+            << name << " changed before Delete";
+
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+d")}));
+    ExpectWiped();
+}
+
+// One start of the program: its arguments, where it starts, and what it does.
+// "{base}" in an argument stands for the test's folder, "{display}" for the X
+// display. A row without a window runs with no display at all, so that any
+// attempt at a window would end the program with Qt's error instead. A row
+// with the display told by options has neither DISPLAY nor QT_QPA_PLATFORM in
+// its environment: only Qt's options on the command line name them.
+struct CommandLineCase {
+    const char* name;
+    QStringList arguments;
+    const char* startIn; // below the test's folder
+    int exitCode;
+    const char* output; // a pattern for all of standard output
+    const char* error;  // all of standard error
+    bool window;
+    const char* listed; // below the test's folder: the directory shown and current
+    std::string rows;   // one per file shown: 's' selected, '.' not
+    bool displayByOptions;
+};
+
+TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
+{
+    MakeFiles({{"a", 1, false}, {"b", 2, false}, {"c", 3, false}, {"d", 4, false}});
+    ASSERT_TRUE(QDir(FBase.path()).mkdir(QStringLiteral("other")));
+    WriteWhole(FBase.filePath(QStringLiteral("other/x")).toLocal8Bit(), "x");
+    WriteWhole(Listed(".dot"), "dot"); // listed only when dot names are shown
+    const char* const help = "^Usage: vivivodod \\[.*See vivivodod\\(1\\)\\.\\n$";
+    const std::vector<CommandLineCase> cases = {
+        {"none: the directory it starts in", {}, "listed", 0, "", "", true, "listed", "....", false},
+        {"a directory", {"listed"}, "", 0, "", "", true, "listed", "....", false},
+        {"a directory by its absolute path, the display told by Qt's own options",
+         {"-platform", "xcb", "{base}/listed", "-display", "{display}"},
+         "other",
+         0,
+         "",
+         "",
+         true,
+         "listed",
+         "....",
+         true},
+        {"one file", {"listed/c"}, "", 0, "", "", true, "listed", "..s.", false},
+        {"two files, one by a detour",
+         {"listed/a", "{base}/other/../listed/d"},
+         "",
+         0,
+         "",
+         "",
+         true,
+         "listed",
+         "s..s",
+         false},
+        {"a dot file: the dot names shown, the file selected",
+         {"listed/.dot"},
+         "",
+         0,
+         "",
+         "",
+         true,
+         "listed",
+         "s....",
+         false},
+        {"-- before a file", {"--", "b"}, "listed", 0, "", "", true, "listed", ".s..", false},
+        {"--help", {"--help"}, "", 0, help, "", false, "", "", false},
+        {"-h, before a path that does not exist", {"-h", "nothing"}, "", 0, help, "", false, "", "", false},
+        {"--version", {"--version"}, "", 0, "^vivivodod " VIVIVODOD_VERSION "\\n$", "", false, "", "", false},
+        {"an unknown option",
+         {"--frobnicate"},
+         "",
+         2,
+         "",
+         "vivivodod: unknown option '--frobnicate' (see vivivodod --help)\n",
+         false,
+         "",
+         "",
+         false},
+        {"an unknown option after a file",
+         {"listed/a", "-q"},
+         "",
+         2,
+         "",
+         "vivivodod: unknown option '-q' (see vivivodod --help)\n",
+         false,
+         "",
+         "",
+         false},
+        {"a path that does not exist",
+         {"listed/nothing"},
+         "",
+         2,
+         "",
+         "vivivodod: 'listed/nothing': no such file or directory\n",
+         false,
+         "",
+         "",
+         false},
+        {"files in two directories",
+         {"listed/a", "other/x"},
+         "",
+         2,
+         "",
+         "vivivodod: 'other/x': not in the directory of 'listed/a'\n",
+         false,
+         "",
+         "",
+         false},
+        {"-- makes --help a path",
+         {"--", "--help"},
+         "",
+         2,
+         "",
+         "vivivodod: '--help': no such file or directory\n",
+         false,
+         "",
+         "",
+         false},
+    };
+    const auto expand = [&](const QStringList& arguments) {
+        QStringList expanded;
+        for (QString argument : arguments)
+            expanded << argument.replace(QStringLiteral("{base}"), FBase.path())
+                            .replace(QStringLiteral("{display}"), FServer.Display());
+        return expanded;
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const CommandLineCase& row = cases[i];
+        SCOPED_TRACE(row.name);
+        const QString startIn = FBase.filePath(QString::fromLatin1(row.startIn));
+        if (row.window) {
+            FUser = std::make_unique<DesktopUser>(FServer.Display());
+            if (row.displayByOptions) {
+                FUser->SetEnvironment(QStringLiteral("DISPLAY"), QString());
+                FUser->SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QString());
+            }
+            ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), startIn, expand(row.arguments)))
+                << FUser->Diagnostics().toStdString();
+            ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
+            EXPECT_EQ(FUser->CurrentDirectory().toStdString(),
+                      QDir(FBase.filePath(QString::fromLatin1(row.listed))).canonicalPath().toStdString());
+            ExpectList(row.rows, "command-line-" + std::to_string(i));
+            ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+            ExpectExitCodeZero();
+            EXPECT_FALSE(FUser->Output().contains("vivivodod")) << FUser->Output().toStdString();
+        } else {
+            QProcess program;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            program.setProcessEnvironment(environment);
+            program.setWorkingDirectory(startIn);
+            program.start(QStringLiteral(VIVIVODOD_PROGRAM), expand(row.arguments));
+            ASSERT_TRUE(program.waitForFinished(20000)) << program.errorString().toStdString();
+            const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+            const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << error.toStdString();
+            EXPECT_EQ(program.exitCode(), row.exitCode) << error.toStdString();
+            EXPECT_TRUE(
+                QRegularExpression(QString::fromLatin1(row.output), QRegularExpression::DotMatchesEverythingOption)
+                    .match(output)
+                    .hasMatch())
+                << output.toStdString();
+            EXPECT_EQ(error.toStdString(), row.error);
+        }
+    }
+    for (const TFile& file : FFiles)
+        EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name << " changed";
+}
+
+TEST_F(EndToEnd, CtrlHShowsDotFilesAndTheListFollowsTheDisk)
+{
+    MakeFiles({{"a", 10, false}, {"b", 20, false}});
+    WriteWhole(Listed(".dot"), "dot");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(FUser->Click(RowPoint(1)));
+    ExpectList(".s", "selected");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("ctrl+h")}));
+    ExpectList("..s", "dot-files-shown");
+    // Made on disk while the window is idle: it shows by itself, b still selected.
+    WriteWhole(Listed("c"), "new");
+    ExpectList("..s.", "followed");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("ctrl+h")}));
+    ExpectList(".s.", "dot-files-hidden");
+    ASSERT_TRUE(FUser->Press({QStringLiteral("F5")}));
+    ExpectList(".s.", "reread");
+
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+}
+
+TEST_F(EndToEnd, ViewHandsTheOpenerTheNameByteForByte)
+{
+    // A substitute xdg-open on the program's PATH writes down its argument.
+    const QByteArray bin = QFile::encodeName(FBase.filePath(QStringLiteral("bin")));
+    const QByteArray record = QFile::encodeName(FBase.filePath(QStringLiteral("opened")));
+    ASSERT_TRUE(QDir().mkdir(QFile::decodeName(bin)));
+    WriteWhole(bin + "/xdg-open",
+               "#!/bin/sh\nprintf '%s' \"$1\" > \"$VIVIVODOD_OPENED.part\"\n"
+               "mv \"$VIVIVODOD_OPENED.part\" \"$VIVIVODOD_OPENED\"\n",
+               0755);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin + ":" + path);
+    qputenv("VIVIVODOD_OPENED", record);
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", path);
+        qunsetenv("VIVIVODOD_OPENED");
+    });
+    // Latin-1, not valid UTF-8: beyond the folder's own clean-up.
+    const std::string name = "caf\xe9";
+    MakeFiles({{name, 10, false}});
+    const auto remove = qScopeGuard([&] {
+        unlink(Listed(name).constData());
+        unlink(Link(name).constData());
+    });
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(FUser->Click(RowPoint(0)));
+    ExpectList("s", "selected");
+    ASSERT_TRUE(FUser->Click(kViewButton));
+    ASSERT_TRUE(WaitUntil([&] { return Exists(record); })) << FUser->Diagnostics().toStdString();
+    EXPECT_EQ(ReadWhole(record), Listed(name).toStdString());
+
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+}
+
 TEST_F(EndToEnd, AltXEndsTheProgramWithCodeZeroAndLeavesEveryFile)
 {
     MakeFiles({{"kept", 300, false}, {"selected but kept", 20, false}});
@@ -467,5 +715,137 @@ TEST_F(EndToEnd, AClickDuringTheWipeLeavesTheFocusWhereItWas)
     ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
     ExpectExitCodeZero();
 }
+
+// Whether nine in ten pixels of the line are well darker than the face
+// colour: a control's outer frame.
+bool DarkLine(const QImage& image, QPoint from, QPoint to)
+{
+    int dark = 0;
+    int all = 0;
+    const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+    for (int i = 0; i <= steps; ++i, ++all) {
+        const QPoint at = from + (to - from) * i / std::max(1, steps);
+        dark += image.valid(at) && qGray(image.pixel(at)) < 140;
+    }
+    return dark * 10 >= all * 9;
+}
+
+// A frame line drawn at a fractional place falls on one of the device
+// pixels next to it: a vertical line at x, a horizontal one at y.
+bool FrameColumnNear(const QImage& image, int x, int top, int bottom)
+{
+    for (int dx = -1; dx <= 1; ++dx)
+        if (DarkLine(image, {x + dx, top}, {x + dx, bottom}))
+            return true;
+    return false;
+}
+
+bool FrameRowNear(const QImage& image, int y, int left, int right)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        if (DarkLine(image, {left, y + dy}, {right, y + dy}))
+            return true;
+    return false;
+}
+
+// The rightmost dark (text) pixel in the area, -1 for none.
+int RightmostText(const QImage& image, const QRect& area)
+{
+    int rightmost = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && qGray(image.pixel(x, y)) < 96)
+                rightmost = std::max(rightmost, x);
+    return rightmost;
+}
+
+// A scale setting as desktops make it: X resources loaded with xrdb as a
+// session does, and Qt's variables.
+struct TScaleSetting {
+    const char* Name;
+    const char* XftDpi;
+    const char* Variable; // null for none
+    const char* Value;
+    qreal Factor; // the device pixel ratio that results
+};
+
+void PrintTo(const TScaleSetting& setting, std::ostream* out)
+{
+    *out << setting.Name;
+}
+
+const TScaleSetting kScaleSettings[] = {
+    {"Dpi96", "96", nullptr, nullptr, 1},
+    {"XftDpi120", "120", nullptr, nullptr, 1.25},
+    {"XftDpi144", "144", nullptr, nullptr, 1.5},
+    {"XftDpi192", "192", nullptr, nullptr, 2},
+    {"QtScaleFactor125", "96", "QT_SCALE_FACTOR", "1.25", 1.25},
+    {"QtScaleFactor2", "96", "QT_SCALE_FACTOR", "2", 2},
+    {"ScreenScaleFactors2", "96", "QT_SCREEN_SCALE_FACTORS", "2", 2},
+    {"XftDpi192AndScreenScaleFactors2", "192", "QT_SCREEN_SCALE_FACTORS", "2", 2},
+};
+
+class EndToEndAtScale : public EndToEnd, public ::testing::WithParamInterface<TScaleSetting> {};
+
+// Qt enlarges the window and everything drawn in it by the setting's factor.
+// The stored place, which at 200 % would reach past the right edge of the
+// 640 x 512 device-independent pixels left of the screen, is moved inside it.
+TEST_P(EndToEndAtScale, TheWholeWindowShowsOnTheScreen)
+{
+    const TScaleSetting& setting = GetParam();
+    const qreal f = setting.Factor;
+    auto scaled = [f](const QRect& r) {
+        return QRect(qRound(r.left() * f), qRound(r.top() * f), qRound(r.width() * f), qRound(r.height() * f));
+    };
+    MakeFiles({{"report.txt", 6, false}});
+    ASSERT_TRUE(FUser->LoadResources(QStringLiteral("Xft.dpi: %1\n").arg(QLatin1String(setting.XftDpi))))
+        << FUser->Diagnostics().toStdString();
+    FUser->SetEnvironment(QStringLiteral("QT_SCALE_FACTOR"), {});
+    FUser->SetEnvironment(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), {});
+    if (setting.Variable)
+        FUser->SetEnvironment(QLatin1String(setting.Variable), QLatin1String(setting.Value));
+    ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), FBase.filePath(QStringLiteral("listed"))))
+        << FUser->Diagnostics().toStdString();
+    ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
+
+    const QRect exit = scaled({423, 10, 70, 39});
+    const QRect all = scaled({354, 10, 70, 39});
+    const QRect about = scaled({216, 352, 75, 25});
+    // The file list's first row, without the list's frame.
+    const QRect row = scaled({216 + kListFrame, 56 + kListFrame, 276 - 2 * kListFrame, kItemHeight});
+    const QString path =
+        QDir(QStringLiteral(VIVIVODOD_ARTIFACTS)).filePath(QStringLiteral("at-%1.png").arg(setting.Name));
+    QDir().mkpath(QStringLiteral(VIVIVODOD_ARTIFACTS));
+    QImage shot;
+    const bool drawn = WaitUntil([&] {
+        shot = FUser->Screenshot(path);
+        return !shot.isNull() && RightmostText(shot, row) >= 0;
+    });
+    ASSERT_TRUE(drawn) << "no row shown in the file list; see " << path.toStdString() << "\n"
+                       << FUser->Diagnostics().toStdString();
+
+    EXPECT_EQ(shot.size(), QSize(qRound(507 * f), qRound(382 * f))) << "the whole layout at its stored size";
+    const QSize screen = FUser->ScreenSize();
+    const QRect window = FUser->WindowGeometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(window))
+        << "window at " << window.x() << "," << window.y() << " size " << window.width() << "x" << window.height();
+
+    // The frames of All and Exit and of the About button at the bottom, in
+    // their places: nothing hidden behind scroll bars.
+    const int inset = qRound(4 * f);
+    EXPECT_TRUE(FrameColumnNear(shot, all.left(), all.top() + inset, all.bottom() - inset)) << "All";
+    EXPECT_TRUE(FrameColumnNear(shot, exit.left(), exit.top() + inset, exit.bottom() - inset)) << "Exit";
+    EXPECT_TRUE(FrameColumnNear(shot, exit.right(), exit.top() + inset, exit.bottom() - inset)) << "Exit";
+    EXPECT_TRUE(FrameRowNear(shot, about.bottom(), about.left() + inset, about.right() - inset)) << "About";
+    // The time, the row's rightmost column, ends inside the list, clear of its edge.
+    const int timeEnd = RightmostText(shot, row);
+    EXPECT_GT(timeEnd, row.right() - qRound(40 * f)) << "the time column shows at the right of the row";
+    EXPECT_LT(timeEnd, row.right() - qRound(f)) << "the time column is not cut at the list's edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, EndToEndAtScale, ::testing::ValuesIn(kScaleSettings),
+                         [](const ::testing::TestParamInfo<TScaleSetting>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace

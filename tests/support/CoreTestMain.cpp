@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 
+#include "support/TestEnvironment.h"
+
 int main(int argc, char** argv)
 {
+    PinTestEnvironment(argc, argv);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

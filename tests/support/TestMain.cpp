@@ -6,8 +6,11 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "support/TestEnvironment.h"
+
 int main(int argc, char** argv)
 {
+    PinTestEnvironment(argc, argv);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication app(argc, argv);

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "platform/system/Exception.h"
+#include "support/BrokenDownTime.h"
 
 namespace {
 
@@ -35,14 +36,7 @@ void MakeFile(const QByteArray& path, const QByteArray& content = QByteArray())
 // Seconds since the epoch of a local time.
 std::int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second)
 {
-    tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
+    tm local = BrokenDownTime(year, month, day, hour, minute, second);
     return std::int64_t(mktime(&local));
 }
 
@@ -170,6 +164,9 @@ TEST_F(DirectoryListingTest, LookupGivesSizeAndLocalTime)
     TryEncodeDate(1997, 1, 5, expected);
     TryEncodeTime(14, 7, 8, 0, time);
     EXPECT_EQ(when, expected + time) << "the stamp keeps 2-second steps";
+    TryEncodeTime(14, 7, 9, 0, time);
+    ASSERT_TRUE(details.Modified);
+    EXPECT_EQ(*details.Modified, expected + time) << "the true time keeps its own second";
 
     // Sizes beyond 32 bits, on a sparse file that takes no room.
     const QByteArray large = Path(FDir, "large");
@@ -199,14 +196,46 @@ TEST_F(DirectoryListingTest, TimesBeyondTheStampKeepTheirTrueDate)
         TFileDetails details;
         ASSERT_TRUE(LookupFile(file, details)) << c.name;
         EXPECT_FALSE(details.StampValid) << c.name;
-        const TDateParts date = DecodeDate(details.Modified);
-        const TTimeParts time = DecodeTime(details.Modified);
+        ASSERT_TRUE(details.Modified) << c.name;
+        const TDateParts date = DecodeDate(*details.Modified);
+        const TTimeParts time = DecodeTime(*details.Modified);
         EXPECT_EQ(date.Year, c.year) << c.name;
         EXPECT_EQ(date.Month, c.month) << c.name;
         EXPECT_EQ(date.Day, c.day) << c.name;
         EXPECT_EQ(time.Hour, c.hour) << c.name;
         EXPECT_EQ(time.Minute, c.minute) << c.name;
         EXPECT_EQ(time.Second, c.second) << c.name << ": no 2-second step outside the stamp";
+    }
+}
+
+// The tests run with TZ=UTC; these times are seconds since the epoch.
+TEST(SetModificationTime, TimesNoDateTimeHoldsGiveNone)
+{
+    const struct {
+        const char* name;
+        std::int64_t seconds;
+        int year; // 0: no date-time
+    } cases[] = {
+        {"1 January of the year 1", -62135596800, 1},
+        {"the last second of 9999", 253402300799, 9999},
+        {"the year 10000", 253402300800, 0},
+        {"the year 0", -62135596801, 0},
+        {"the largest year of the broken-down time", 67768036191676799, 0},
+        {"beyond the broken-down time", 67768036191676800, 0},
+        {"the most negative time", INT64_MIN, 0},
+    };
+    for (const auto& c : cases) {
+        TFileDetails details;
+        details.Modified = 1.0;
+        details.StampValid = true;
+        SetModificationTime(c.seconds, details);
+        EXPECT_FALSE(details.StampValid) << c.name;
+        if (c.year == 0) {
+            EXPECT_FALSE(details.Modified) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(details.Modified) << c.name;
+        EXPECT_EQ(DecodeDate(*details.Modified).Year, c.year) << c.name;
     }
 }
 

@@ -23,6 +23,23 @@ TEST(ParseMountInfo, FieldsOfEachLine)
          "/mnt/parent", "ext3", "/dev/root"},
         {"escaped space and backslash", "90 28 8:17 / /media/al/MY\\040DISK\\134x rw - vfat /dev/sdb1 rw", true,
          "/media/al/MY DISK\\x", "vfat", "/dev/sdb1"},
+        {"escaped tab and newline", "90 28 8:17 / /mnt/a\\011b\\012c rw - vfat /dev/sdb1 rw", true, "/mnt/a\tb\nc",
+         "vfat", "/dev/sdb1"},
+        // Only a backslash and exactly three octal digits are an escape.
+        {"a sign after the backslash", "90 28 8:17 / /mnt/a\\-12\\+12 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\-12\\+12",
+         "vfat", "/dev/sdb1"},
+        {"a blank after the backslash", "90 28 8:17 / /mnt/a\\\t12 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\\t12",
+         "vfat", "/dev/sdb1"},
+        {"not octal", "90 28 8:17 / /mnt/a\\089\\1a2\\0x1 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\089\\1a2\\0x1",
+         "vfat", "/dev/sdb1"},
+        {"too few digits at the end", "90 28 8:17 / /mnt/a\\04 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\04", "vfat",
+         "/dev/sdb1"},
+        {"more than a byte", "90 28 8:17 / /mnt/a\\400\\777 rw - vfat /dev/sdb1 rw", true, "/mnt/a\\400\\777", "vfat",
+         "/dev/sdb1"},
+        {"a backslash at the end", "90 28 8:17 / /mnt/a\\ rw - vfat /dev/sdb1 rw", true, "/mnt/a\\", "vfat",
+         "/dev/sdb1"},
+        {"escaped source", "90 28 0:44 / /mnt/x rw - fuse.sshfs al@h:/my\\040dir rw", true, "/mnt/x", "fuse.sshfs",
+         "al@h:/my dir"},
         {"no separator", "28 1 254:0 / / rw,relatime ext4 /dev/vda rw", false, "", "", ""},
         {"cut short after the separator", "28 1 254:0 / / rw - ext4", false, "", "", ""},
         {"empty", "", false, "", "", ""},
@@ -32,9 +49,53 @@ TEST(ParseMountInfo, FieldsOfEachLine)
         ASSERT_EQ(mounts.size(), c.parsed ? 1u : 0u) << c.name;
         if (!c.parsed)
             continue;
-        EXPECT_EQ(mounts[0].MountPoint, QString::fromUtf8(c.mountPoint)) << c.name;
+        EXPECT_EQ(mounts[0].MountPoint.toStdString(), c.mountPoint) << c.name;
         EXPECT_EQ(mounts[0].FileSystem, c.type) << c.name;
-        EXPECT_EQ(mounts[0].Source, c.source) << c.name;
+        EXPECT_EQ(mounts[0].Source.toStdString(), c.source) << c.name;
+    }
+}
+
+TEST(ParseMountInfo, RootAndFileSystemOptions)
+{
+    const struct {
+        const char* name;
+        const char* line;
+        const char* root;
+        QStringList options;
+    } cases[] = {
+        {"plain", "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw,data=journal", "/", {"rw", "data=journal"}},
+        {"bind mount of a subdirectory", "40 28 254:0 /srv/data /mnt/data rw - ext4 /dev/vda rw", "/srv/data", {"rw"}},
+        {"escaped comma and space in an option",
+         "41 28 0:50 / /merged rw - overlay overlay rw,lowerdir=/a\\054b:/c\\040d,upperdir=/u",
+         "/",
+         {"rw", "lowerdir=/a,b:/c d", "upperdir=/u"}},
+        {"no options", "42 28 0:51 / /x rw - tmpfs tmpfs", "/", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<TMountEntry> mounts = ParseMountInfo(QString::fromUtf8(c.line));
+        ASSERT_EQ(mounts.size(), 1u);
+        EXPECT_EQ(mounts[0].Root, c.root);
+        EXPECT_EQ(mounts[0].Options.join("|").toStdString(), c.options.join("|").toStdString());
+    }
+}
+
+TEST(MountHolding, LongestMountPointLastMounted)
+{
+    const std::vector<TMountEntry> mounts = ParseMountInfo("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                                           "2 1 8:2 / /mnt rw - xfs /dev/sda2 rw\n"
+                                                           "3 2 8:3 / /mnt/usb rw - vfat /dev/sdb1 rw\n"
+                                                           "4 2 8:4 / /mnt/usb rw - exfat /dev/sdc1 rw\n");
+    const struct {
+        const char* path;
+        const char* source;
+    } cases[] = {
+        {"/etc/passwd", "/dev/sda1"}, {"/mnt", "/dev/sda2"},         {"/mnt/file", "/dev/sda2"},
+        {"/mnt/usbx/f", "/dev/sda2"}, {"/mnt/usb/a/b", "/dev/sdc1"}, {"relative/path", nullptr},
+    };
+    for (const auto& c : cases) {
+        const TMountEntry* mount = MountHolding(mounts, QString::fromUtf8(c.path));
+        EXPECT_EQ(mount ? mount->Source.toStdString() : std::string("none"), c.source ? c.source : "none") << c.path;
     }
 }
 

@@ -61,6 +61,7 @@ TEST(DosErrorCode, MapsSystemErrorsWithoutCollidingWithTheTable)
         {ELOOP, 5, "File access denied"},
         {ENOSPC, 101, "Disk full"},
         {EDQUOT, 101, "Disk full"},
+        {EFBIG, 101, "Disk full"},
         // Raw numbers that would read as table entries: EIO is 5, ENETDOWN 100.
         {EIO, kSystemErrorBase + EIO, "I/O error 1005"},
         {ENETDOWN, kSystemErrorBase + ENETDOWN, "I/O error 1100"},
@@ -121,16 +122,28 @@ TEST_F(FileServicesTest, WritingTheWordChangesOnlyWritePermission)
     EXPECT_FALSE(FServices.WriteAttributes("missing", faArchive));
 }
 
-TEST_F(FileServicesTest, NeverChangesATargetThroughASymbolicLink)
+// What a listed name holds may have been swapped for something else since it
+// was listed: only a regular file takes an attribute word.
+TEST_F(FileServicesTest, WritesAttributesOnlyToRegularFiles)
 {
     WriteWhole("target", "keep", 0444);
     ASSERT_EQ(symlink("target", "link"), 0);
-
-    EXPECT_FALSE(FServices.WriteAttributes("link", faArchive));
+    ASSERT_EQ(mkdir("folder", 0555), 0);
+    ASSERT_EQ(mkfifo("fifo", 0444), 0);
+    const struct {
+        const char* name;
+        const char* changed; // whose mode must stay
+        mode_t mode;
+    } cases[] = {
+        {"link", "target", 0444},
+        {"folder", "folder", 0555},
+        {"fifo", "fifo", 0444},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(FServices.WriteAttributes(c.name, faArchive)) << c.name;
+        EXPECT_EQ(ModeOf(c.changed), c.mode) << c.name;
+    }
     EXPECT_EQ(OpenFailure("link"), 5);
-    EXPECT_TRUE(FServices.Delete("link"));
-
-    EXPECT_EQ(ModeOf("target"), mode_t(0444));
     EXPECT_EQ(ReadWhole("target"), "keep");
 }
 
@@ -220,7 +233,12 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
         EXPECT_EQ(code, c.code) << c.when;
         if (c.code != 0) {
             EXPECT_EQ(message, QStringLiteral("I/O error 1016")) << c.when;
+            EXPECT_THROW(FServices.Delete(file, "log"), EInOutError)
+                << c.when << ": a refused file is no deletable one";
+        } else {
+            FServices.Delete(file, "log");
         }
+        EXPECT_EQ(Exists("log"), c.code != 0) << c.when;
         EXPECT_EQ(OpenDescriptors(), descriptors) << c.when;
     }
 }
@@ -249,12 +267,96 @@ TEST_F(FileServicesTest, ReportsTooManyOpenFiles)
     EXPECT_EQ(EInOutError(code).Message().toStdString(), "Too many open files");
 }
 
-TEST_F(FileServicesTest, DeleteReportsOnlySuccess)
+// Between the close and the delete another program may put something else
+// under the name: the delete removes the file that was overwritten, or
+// nothing, and then says why.
+TEST_F(FileServicesTest, DeletesOnlyTheFileItClosed)
 {
-    WriteWhole("file", "data");
-    EXPECT_TRUE(FServices.Delete("file"));
-    EXPECT_FALSE(FServices.Delete("file"));
-    EXPECT_FALSE(FServices.Delete(QByteArray("a\0b", 3)));
+    enum TMeanwhile { Nothing, SavedOver, LinkedOver, Removed, MovedBack };
+    const struct {
+        const char* name;
+        TMeanwhile meanwhile;
+        int code;         // 0: deleted
+        const char* left; // what "file" holds afterwards; null: no entry
+    } cases[] = {
+        {"the name still holds it", Nothing, 0, nullptr},
+        {"a new file saved over its name", SavedOver, kFileReplaced, "new contents"},
+        {"a symbolic link to it under its name", LinkedOver, kFileReplaced, "XXXX"},
+        {"its name removed", Removed, kFileNotFound, nullptr},
+        {"moved away and back", MovedBack, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWhole("file", "data");
+        ASSERT_EQ(link("file", "kept"), 0);
+        const int descriptors = OpenDescriptors();
+        const TFileHandle file = FServices.OpenForUpdate("file");
+        FServices.Write(file, "XXXX", 4);
+        FServices.Close(file);
+        switch (c.meanwhile) {
+        case Nothing:
+            break;
+        case SavedOver:
+            WriteWhole("saved", "new contents");
+            ASSERT_EQ(rename("saved", "file"), 0);
+            break;
+        case LinkedOver:
+            ASSERT_EQ(unlink("file"), 0);
+            ASSERT_EQ(symlink("kept", "file"), 0);
+            break;
+        case Removed:
+            ASSERT_EQ(unlink("file"), 0);
+            break;
+        case MovedBack:
+            ASSERT_EQ(rename("file", "moved"), 0);
+            ASSERT_EQ(rename("moved", "file"), 0);
+            break;
+        }
+        int code = 0;
+        try {
+            FServices.Delete(file, "file");
+        } catch (const EInOutError& error) {
+            code = error.ErrorCode();
+        }
+        EXPECT_EQ(code, c.code);
+        if (c.left) {
+            EXPECT_EQ(ReadWhole("file"), c.left);
+        } else {
+            EXPECT_FALSE(Exists("file"));
+        }
+        EXPECT_EQ(ReadWhole("kept"), "XXXX");
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+                  c.left ? 2 : 1)
+            << "nothing left under a private name";
+        unlink("file");
+        unlink("kept");
+    }
+}
+
+TEST_F(FileServicesTest, DeletesNothingForAHandleThatIsNotTheOneClosedLast)
+{
+    WriteWhole("first", "data");
+    WriteWhole("second", "data");
+    const TFileHandle first = FServices.OpenForUpdate("first");
+    FServices.Close(first);
+    const TFileHandle second = FServices.OpenForUpdate("second");
+    FServices.Close(second);
+
+    EXPECT_THROW(FServices.Delete(first, "first"), EInOutError) << "opening the second let the first go";
+    EXPECT_THROW(FServices.Delete(second, QByteArray("second\0x", 8)), EInOutError);
+    EXPECT_THROW(FServices.Delete(second, "second"), EInOutError) << "a failed delete lets the file go too";
+    EXPECT_TRUE(Exists("first"));
+    EXPECT_TRUE(Exists("second"));
+
+    // The number of a closed file comes back for the next one opened.
+    const TFileHandle third = FServices.OpenForUpdate("first");
+    FServices.Close(third);
+    const TFileHandle reused = FServices.OpenForUpdate("second");
+    ASSERT_EQ(reused, third);
+    EXPECT_THROW(FServices.Delete(reused, "first"), EInOutError) << "the file open under the number is not closed";
+    FServices.Close(reused);
+    EXPECT_TRUE(Exists("first"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ TEST_F(ListedDirectoryTest, AFailedEnterGoesBackToTheDirectoryReadBefore)
     }
 }
 
-TEST_F(ListedDirectoryTest, RereadEntersThePathAgainAndFailsWhenItHasGone)
+TEST_F(ListedDirectoryTest, RereadMakesTheDirectoryCurrentAgain)
 {
     TListedDirectory listed;
     listed.Enter(Under("shown"), Recording());
@@ -184,14 +185,62 @@ TEST_F(ListedDirectoryTest, RereadEntersThePathAgainAndFailsWhenItHasGone)
     listed.Reread(Recording());
     EXPECT_EQ(CurrentDirectory(), Under("shown"));
     EXPECT_EQ(FReads, (std::vector<QByteArray>{Under("shown"), Under("shown")}));
+}
 
-    ChangeDirectory(FRoot);
-    ASSERT_EQ(std::rename(Under("shown").constData(), Under("moved").constData()), 0);
-    EXPECT_EQ(FailureOf([&] { listed.Reread(Recording()); }), "File not found");
-    EXPECT_EQ(FReads.size(), 2u);
-    EXPECT_EQ(listed.Path(), Under("shown"));
-    listed.MakeCurrent();
-    EXPECT_EQ(CurrentDirectory(), Under("moved")) << "the directory held is the one read before";
+// The entries read, the path and the current directory are one directory
+// after a re-read, whatever happened to the path meanwhile: the directory
+// held is read again under the path it has now.
+TEST_F(ListedDirectoryTest, RereadReadsTheDirectoryHeldUnderThePathItHasNow)
+{
+    enum TMeanwhile { Renamed, RenamedAndPathTaken, RenamedAndLinkedToAnother, Removed };
+    const struct {
+        const char* name;
+        TMeanwhile meanwhile;
+        const char* failure;
+        const char* read; // under the scratch folder; null: no read
+    } cases[] = {
+        {"renamed", Renamed, "no failure", "moved"},
+        {"renamed, and a new directory at its path", RenamedAndPathTaken, "no failure", "moved"},
+        {"renamed, and a symbolic link to another at its path", RenamedAndLinkedToAnother, "no failure", "moved"},
+        {"removed", Removed, "File not found", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(FreshShown());
+        TListedDirectory listed;
+        listed.Enter(Under("shown"), Recording());
+        FReads.clear();
+        ChangeDirectory(FRoot);
+        switch (c.meanwhile) {
+        case Renamed:
+            ASSERT_EQ(std::rename(Under("shown").constData(), Under("moved").constData()), 0);
+            break;
+        case RenamedAndPathTaken:
+            RenameShownAndTakeItsPath();
+            break;
+        case RenamedAndLinkedToAnother:
+            ASSERT_EQ(std::rename(Under("shown").constData(), Under("moved").constData()), 0);
+            ASSERT_EQ(symlink("other", Under("shown").constData()), 0);
+            break;
+        case Removed:
+            ASSERT_EQ(unlink(Under("shown/report.doc").constData()), 0);
+            ASSERT_EQ(rmdir(Under("shown").constData()), 0);
+            break;
+        }
+        const std::string failure = FailureOf([&] { listed.Reread(Recording()); });
+        EXPECT_EQ(failure, c.failure);
+        if (c.read) {
+            EXPECT_EQ(FReads, std::vector<QByteArray>{Under(c.read)});
+            EXPECT_EQ(listed.Path(), Under(c.read));
+            EXPECT_EQ(CurrentDirectory(), Under(c.read));
+            EXPECT_EQ(ReadWhole("report.doc"), "shown");
+        } else {
+            EXPECT_TRUE(FReads.empty());
+            EXPECT_EQ(listed.Path(), Under("shown")) << "the path is kept when the re-read fails";
+        }
+        ChangeDirectory(FRoot);
+        unlink(Under("shown").constData()); // the symbolic link, where one was made
+    }
 }
 
 TEST_F(ListedDirectoryTest, AFailedStepUndoesItsChangeOfDirectory)

@@ -1,15 +1,22 @@
 #include "platform/system/SysUtils.h"
 
+#include <clocale>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include <langinfo.h>
 
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include <QProcess>
+
+#include "support/BrokenDownTime.h"
+#include "support/QtPrinting.h"
+
 
 namespace {
 
@@ -150,6 +157,17 @@ TEST(FormatSettings, FromTheStoredKeys)
     EXPECT_EQ(set.TimePMString, "");
     EXPECT_EQ(set.LongTimeFormat, "hh:mm:ss");
     EXPECT_EQ(set.ThousandSeparator, ' ');
+
+    // A long time format of its own wins over the keys it is built from; an
+    // empty thousands separator groups nothing.
+    intl.LongTime = QStringLiteral("hh\"h\"nn");
+    intl.ThousandSep = QString();
+    const TFormatSettings own = FormatSettingsFrom(intl);
+    EXPECT_EQ(own.LongTimeFormat, "hh\"h\"nn");
+    EXPECT_TRUE(own.ThousandSeparator.isNull());
+    EXPECT_EQ(FormatThousands(1234567, own), "1234567");
+    intl.LongTime = QString();
+    EXPECT_EQ(FormatSettingsFrom(intl).LongTimeFormat, "hh:mm:ss") << "an empty one counts as absent";
 }
 
 TEST(FormatSettings, DateAndTimeTexts)
@@ -235,51 +253,61 @@ TEST(NumberTexts, SizeTextsWithAndWithoutSeparator)
 
 TEST(FormatSettings, FromTheLocaleData)
 {
-    TLangInfo c;
-    TLangInfo german;
-    german.TimeIsC = german.NumericIsC = false;
-    german.DateFormat = QStringLiteral("%d.%m.%Y");
-    german.TimeFormat = QStringLiteral("%T");
-    german.Thousands = QStringLiteral(".");
-    TLangInfo american = german;
-    american.DateFormat = QStringLiteral("%m/%d/%Y");
-    american.TimeFormat = QStringLiteral("%r");
-    american.TimeFormatAmPm = QStringLiteral("%I:%M:%S %p");
-    american.Am = QStringLiteral("AM");
-    american.Pm = QStringLiteral("PM");
-    american.Thousands = QStringLiteral(",");
-    TLangInfo unpadded = german;
-    unpadded.DateFormat = QStringLiteral("%e/%-m/%y");
-    unpadded.TimeFormat = QStringLiteral("%k:%M:%S");
-    unpadded.Thousands = QString();
-    TLangInfo iso = german;
-    iso.DateFormat = QStringLiteral("%Y-%m-%d");
-    iso.Thousands = QStringLiteral("\u202f");
-    TLangInfo names = german;
-    names.DateFormat = QStringLiteral("%d %b %Y");
-    names.TimeFormat = QStringLiteral("%Mm");
-
-    const TDateTime value = At(1997, 1, 5, 14, 7, 9);
+    // Each row: the locale data (%r stands for the 12-hour format given), then
+    // the texts of 5 January 1997 at 14:07:09 and of 1234567.
     const struct {
         const char* name;
-        const TLangInfo& info;
+        const char* dateFormat;
+        const char* timeFormat;
+        const char* amPmFormat;
+        const char* am;
+        const char* pm;
+        const char* thousands;
         const char* date;
         const char* time;
         const char* size;
     } cases[] = {
-        {"C/POSIX", c, "1/5/97", "2:07:09 pm", "1,234,567"},
-        {"German", german, "05.01.1997", "14:07:09", "1.234.567"},
-        {"American", american, "01/05/1997", "02:07:09 PM", "1,234,567"},
-        {"unpadded fields", unpadded, "5/1/97", "14:07:09", "1,234,567"},
-        {"ISO dates", iso, "1997-01-05", "14:07:09", "1\u202f234\u202f567"},
-        {"formats it cannot express", names, "1/5/97", "2:07:09 pm", "1.234.567"},
+        {"German", "%d.%m.%Y", "%T", "", "", "", ".", "05.01.1997", "14:07:09", "1.234.567"},
+        {"American", "%m/%d/%Y", "%r", "%I:%M:%S %p", "AM", "PM", ",", "01/05/1997", "02:07:09 PM", "1,234,567"},
+        {"unpadded fields", "%-d/%-m/%y", "%-H:%M:%S", "", "", "", ".", "5/1/97", "14:07:09", "1.234.567"},
+        // Bulgarian: space-padded fields, and no thousands separator at all.
+        {"space-padded fields, no grouping", "%e.%m.%Y", "%k:%M:%S", "", "", "", "", "1/5/97", "2:07:09 pm", "1234567"},
+        {"ISO dates", "%Y-%m-%d", "%T", "", "", "", "\u202f", "1997-01-05", "14:07:09", "1\u202f234\u202f567"},
+        {"names and zones it cannot express", "%d %b %Y", "%H:%M:%S %Z", "", "", "", ".", "1/5/97", "2:07:09 pm",
+         "1.234.567"},
+        {"Japanese", "%Y年%m月%d日", "%H時%M分%S秒", "", "", "", ",", "1997年01月05日", "14時07分09秒", "1,234,567"},
+        {"Korean, the marker first", "%Y년 %m월 %d일", "%r", "%p %I시 %M분 %S초", "오전", "오후", ",",
+         "1997년 01월 05일", "오후 02시 07분 09초", "1,234,567"},
+        {"letters and separators in the text", "%d.%m/%y y", "%Hh%Mm%Ss", "", "", "", ".", "05.01/97 y", "14h07m09s",
+         "1.234.567"},
+        {"markers longer than 7", "%d/%m/%Y", "%r", "%I:%M:%S %p", "subaxnimo", "galabnimo", ",", "05/01/1997",
+         "2:07:09 pm", "1,234,567"},
+        {"a marker on the 24-hour clock", "%d/%m/%Y", "%H:%M:%S %p", "", "AM", "PM", ",", "05/01/1997", "2:07:09 pm",
+         "1,234,567"},
+        {"a 12-hour clock without marker", "%d/%m/%Y", "%I:%M:%S", "", "AM", "PM", ",", "05/01/1997", "2:07:09 pm",
+         "1,234,567"},
+        {"empty markers", "%d/%m/%Y", "%r", "%I:%M:%S %p", "", "", ",", "05/01/1997", "02:07:09 ", "1,234,567"},
     };
+    const TDateTime value = At(1997, 1, 5, 14, 7, 9);
+    const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
     for (const auto& row : cases) {
-        const TFormatSettings settings = FormatSettingsFrom(IntlFromLangInfo(row.info));
+        TLangInfo info;
+        info.TimeIsC = info.NumericIsC = false;
+        info.DateFormat = text(row.dateFormat);
+        info.TimeFormat = text(row.timeFormat);
+        info.TimeFormatAmPm = text(row.amPmFormat);
+        info.Am = text(row.am);
+        info.Pm = text(row.pm);
+        info.Thousands = text(row.thousands);
+        const TFormatSettings settings = FormatSettingsFrom(IntlFromLangInfo(info));
         EXPECT_EQ(DateToStr(value, settings).toStdString(), row.date) << row.name;
         EXPECT_EQ(TimeToStr(value, settings).toStdString(), row.time) << row.name;
         EXPECT_EQ(FormatThousands(1234567, settings).toStdString(), row.size) << row.name;
     }
+    const TFormatSettings c = FormatSettingsFrom(IntlFromLangInfo(TLangInfo()));
+    EXPECT_EQ(DateToStr(value, c), "1/5/97") << "the C/POSIX locale";
+    EXPECT_EQ(TimeToStr(value, c), "2:07:09 pm");
+    EXPECT_EQ(FormatThousands(1234567, c), "1,234,567");
 }
 
 TEST(FormatSettings, TheCLocaleOfTheTestsGivesTheDefaults)
@@ -293,4 +321,120 @@ TEST(FormatSettings, TheCLocaleOfTheTestsGivesTheDefaults)
     EXPECT_EQ(read.ThousandSeparator, defaults.ThousandSeparator);
     EXPECT_EQ(DateToStr(At(1997, 1, 5, 14, 7, 9), FormatSettings()), "1/5/97");
     EXPECT_EQ(TimeToStr(At(1997, 1, 5, 14, 7, 9), FormatSettings()), "2:07:09 pm");
+}
+
+namespace {
+
+// The UTF-8 locales that `locale -a` lists.
+std::vector<std::string> InstalledUtf8Locales()
+{
+    QProcess list;
+    list.start(QStringLiteral("locale"), {QStringLiteral("-a")});
+    std::vector<std::string> names;
+    if (!list.waitForFinished(10000) || list.exitCode() != 0)
+        return names;
+    for (const QByteArray& name : list.readAllStandardOutput().split('\n'))
+        if (name.toLower().endsWith(".utf8") || name.toLower().endsWith(".utf-8"))
+            names.push_back(name.toStdString());
+    return names;
+}
+
+// Makes a locale the process's for as long as it lives; false when it is
+// not installed.
+class TProcessLocale {
+public:
+    explicit TProcessLocale(const std::string& name) : FPrevious(std::setlocale(LC_ALL, nullptr))
+    {
+        FInstalled = std::setlocale(LC_ALL, name.c_str()) != nullptr;
+    }
+    ~TProcessLocale() { std::setlocale(LC_ALL, FPrevious.c_str()); }
+    TProcessLocale(const TProcessLocale&) = delete;
+    TProcessLocale& operator=(const TProcessLocale&) = delete;
+    bool Installed() const { return FInstalled; }
+
+private:
+    std::string FPrevious;
+    bool FInstalled = false;
+};
+
+// What the C library writes for a local time by a strftime format.
+std::string CLibraryText(const char* format, int year, int month, int day, int hour, int minute, int second)
+{
+    tm local = BrokenDownTime(year, month, day, hour, minute, second);
+    timegm(&local); // fills the day of the week and of the year
+    char text[256];
+    return std::string(text, std::strftime(text, sizeof text, format, &local));
+}
+
+struct TSample {
+    int Year, Month, Day, Hour, Minute, Second;
+};
+
+// Two-digit and one-digit fields, both halves of the day, midnight and noon.
+constexpr TSample Samples[] = {
+    {1997, 1, 5, 14, 7, 9},
+    {2026, 12, 28, 9, 5, 3},
+    {2000, 2, 29, 0, 0, 0},
+    {1999, 10, 31, 12, 59, 59},
+};
+
+// How a locale's texts compare with the C library's %x and %X for every
+// sample: the same, the defaults', or some third text.
+enum class TAgreement { Same, Defaults, Other };
+
+TAgreement Compare(const TFormatSettings& settings, const char* format,
+                   QString (*text)(TDateTime, const TFormatSettings&), std::string& example)
+{
+    bool same = true;
+    bool defaults = true;
+    for (const TSample& s : Samples) {
+        const TDateTime value = At(s.Year, s.Month, s.Day, s.Hour, s.Minute, s.Second);
+        const std::string ours = text(value, settings).toStdString();
+        const std::string theirs = CLibraryText(format, s.Year, s.Month, s.Day, s.Hour, s.Minute, s.Second);
+        same = same && ours == theirs;
+        defaults = defaults && ours == text(value, TFormatSettings()).toStdString();
+        if (!same && !defaults && example.empty())
+            example = "\"" + ours + "\" where the C library writes \"" + theirs + "\"";
+    }
+    return same ? TAgreement::Same : defaults ? TAgreement::Defaults : TAgreement::Other;
+}
+
+} // namespace
+
+TEST(FormatSettings, EveryInstalledLocaleWritesTheCLibrarysTextsOrTheDefaults)
+{
+    const std::vector<std::string> locales = InstalledUtf8Locales();
+    if (locales.empty())
+        GTEST_SKIP() << "no UTF-8 locale installed";
+    int dates[3] = {};
+    int times[3] = {};
+    int grouping[2] = {};
+    for (const std::string& name : locales) {
+        const TProcessLocale locale(name);
+        if (!locale.Installed())
+            continue;
+        const TFormatSettings settings = ReadProcessFormatSettings();
+        std::string example;
+        const TAgreement date = Compare(settings, "%x", DateToStr, example);
+        EXPECT_NE(date, TAgreement::Other) << name << " date: " << example;
+        ++dates[int(date)];
+        example.clear();
+        const TAgreement time = Compare(settings, "%X", TimeToStr, example);
+        EXPECT_NE(time, TAgreement::Other) << name << " time: " << example;
+        ++times[int(time)];
+
+        // Grouped by the locale's own separator, or not at all without one;
+        // the C locales give the defaults.
+        const QString separator = QString::fromUtf8(nl_langinfo(THOUSEP));
+        const bool cLocale = name.rfind("C.", 0) == 0;
+        const QString expected = cLocale               ? QStringLiteral("1,234,567")
+                                 : separator.isEmpty() ? QStringLiteral("1234567")
+                                                       : "1" + separator + "234" + separator + "567";
+        const QString ours = FormatThousands(1234567, settings);
+        EXPECT_EQ(ours, expected) << name;
+        ++grouping[ours == expected ? 0 : 1];
+    }
+    std::printf("%zu UTF-8 locales; dates: %d as the C library's, %d the defaults, %d other; "
+                "times: %d as the C library's, %d the defaults, %d other; sizes: %d grouped right, %d wrong\n",
+                locales.size(), dates[0], dates[1], dates[2], times[0], times[1], times[2], grouping[0], grouping[1]);
 }

@@ -90,7 +90,7 @@ TEST_F(FileListBoxTest, ListsWhenTheWindowComesAndKeepsNamesByteExact)
     EXPECT_EQ(FList.Count(), 0);
     FList.HandleNeeded();
     EXPECT_EQ(FChanges, 1);
-    EXPECT_EQ(Texts(FList), (std::vector<std::string>{"a.txt", "b.txt", "run.exe", "\xef\xbf\xbd\xef\xbf\xbd.bin"}));
+    EXPECT_EQ(Texts(FList), (std::vector<std::string>{"a.txt", "b.txt", "run.exe", "\\377\\376.bin"}));
     EXPECT_EQ(FList.ItemName(3), QByteArray("\xff\xfe.bin"));
     FList.SetItemIndex(3);
     EXPECT_EQ(FList.FileNameBytes(), JoinPath(FRoot, "\xff\xfe.bin"));
@@ -204,4 +204,78 @@ TEST_F(FileListBoxTest, FileNameOfTheCurrentEntry)
     FList.SetSelected(0, true);
     FList.SetItemIndex(0);
     EXPECT_EQ(FList.FileNameBytes(), "/" + FList.ItemName(0));
+}
+
+// One re-read with an entry removed on disk: which entries are selected and
+// which is current afterwards, in a single and a multiple selection.
+struct RereadCase {
+    const char* name;
+    bool multiSelect;
+    std::vector<QByteArray> selected;
+    QByteArray current;
+    QByteArray removed;
+    std::vector<QByteArray> selectedAfter;
+    QByteArray currentAfter; // empty: none
+};
+
+TEST_F(FileListBoxTest, RereadKeepsTheSelectionOfTheEntriesThatRemainByName)
+{
+    const std::vector<RereadCase> cases = {
+        {"multiple: the selected that remain stay, byte names too, and the current one",
+         true,
+         {"a.txt", "\xff\xfe.bin", "b.txt"},
+         "b.txt",
+         "a.txt",
+         {"b.txt", "\xff\xfe.bin"},
+         "b.txt"},
+        {"multiple: the current one gone, none is current", true, {"run.exe"}, "b.txt", "b.txt", {"run.exe"}, ""},
+        {"single: the current one stays the selection", false, {}, "run.exe", "a.txt", {"run.exe"}, "run.exe"},
+        {"single: the current one gone, nothing selected", false, {}, "a.txt", "a.txt", {}, ""},
+    };
+    for (const RereadCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : {"b.txt", "a.txt", "run.exe", "\xff\xfe.bin"})
+            MakeFile(JoinPath(FRoot, name));
+        FList.SetMultiSelect(row.multiSelect);
+        Open();
+        FList.ReadFileNames(); // nothing selected from the row before
+        FChanges = 0;
+        const auto index = [&](const QByteArray& name) {
+            for (int i = 0; i < FList.Count(); ++i)
+                if (FList.ItemName(i) == name)
+                    return i;
+            return -1;
+        };
+        FList.SetItemIndex(index(row.current));
+        for (const QByteArray& name : row.selected)
+            FList.SetSelected(index(name), true);
+        ASSERT_EQ(unlink(JoinPath(FRoot, row.removed).constData()), 0);
+
+        FList.Reread();
+        EXPECT_EQ(index(row.removed), -1);
+        std::vector<QByteArray> selected;
+        for (int i = 0; i < FList.Count(); ++i)
+            if (FList.Selected(i))
+                selected.push_back(FList.ItemName(i));
+        EXPECT_EQ(selected, row.selectedAfter);
+        EXPECT_EQ(FList.ItemIndex(), row.currentAfter.isEmpty() ? -1 : index(row.currentAfter));
+        EXPECT_EQ(FChanges, 1);
+    }
+}
+
+TEST_F(FileListBoxTest, RereadKeepsTheRowsInView)
+{
+    // More rows than a list never shown has room for, whatever its size.
+    for (int i = 0; i < 200; ++i)
+        MakeFile(JoinPath(FRoot, QByteArray("many-") + QByteArray::number(100 + i)));
+    Open();
+    FList.SetItemIndex(25);
+    FList.SetTopIndex(20);
+    ASSERT_EQ(FList.TopIndex(), 20) << "the list must scroll";
+    const QByteArray current = FList.ItemName(25);
+    // Above the rows in view: they move up by one, the top row stays the 20th.
+    ASSERT_EQ(unlink(JoinPath(FRoot, "a.txt").constData()), 0);
+    FList.Reread();
+    EXPECT_EQ(FList.TopIndex(), 20);
+    EXPECT_EQ(FList.ItemName(FList.ItemIndex()), current);
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -12,6 +15,8 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/FocusOrder.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/ListBox.h"
 #include "platform/paint/FormGeometry.h"
 
 namespace {
@@ -179,6 +184,25 @@ TEST_F(FormKeyboard, EnterSpaceAndEscape)
     Press(Qt::Key_Escape);
     EXPECT_TRUE(form.clicks.empty());
     EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(FormKeyboard, KeyDownSeesEveryKeyFirstAndConsumesWhatItZeroes)
+{
+    std::vector<std::string> seen;
+    form.SetOnKeyDown([&](QObject* sender, int& key, Qt::KeyboardModifiers shift) {
+        seen.push_back(std::string(sender == form.list ? "list " : "other ") + std::to_string(key) +
+                       (shift & Qt::ControlModifier ? " ctrl" : ""));
+        // Alt+D is taken here, before the accelerator could reach Delete.
+        if (key == Qt::Key_D && shift == Qt::AltModifier)
+            key = 0;
+    });
+    Focus(form.list);
+    Press(Qt::Key_D, Qt::AltModifier);
+    Press(Qt::Key_A, Qt::AltModifier);
+    Press(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(form.clicks, std::vector<std::string>{"&About"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"list " + std::to_string(Qt::Key_D), "list " + std::to_string(Qt::Key_A),
+                                              "list " + std::to_string(Qt::Key_H) + " ctrl"}));
 }
 
 TEST_F(FormKeyboard, ActiveControlTakesTheFirstFocus)
@@ -429,10 +453,80 @@ TEST(TForm, ScaleControlsAndOwnFonts)
     TFont own;
     own.Height = -13;
     right->SetFont(own);
+    auto* label = new TLabel(&form);
+    label->SetBounds(105, 16, 71, 13);
+    label->SetFont(own);
+    auto* list = new TCustomListBox(&form);
+    list->SetBounds(216, 56, 276, 273);
+    list->SetItemHeight(13);
     form.ScaleControls(16, 13);
     EXPECT_EQ(left->geometry(), QRect(266, 12, 86, 48));
     EXPECT_EQ(right->x(), 351) << "the overlap of one pixel scales with the edges";
     EXPECT_EQ(right->font().pixelSize(), 16);
+    EXPECT_EQ(right->Font().Height, -16) << "the stored font follows the one drawn with";
+    EXPECT_EQ(label->Font().Height, -16);
+    EXPECT_EQ(label->font().pixelSize(), 16);
+    // The list's own font and its rows grow together, so no row clips its text.
+    EXPECT_EQ(list->Font().Height, -14);
+    EXPECT_EQ(list->ItemHeight(), 16);
+    EXPECT_LE(QFontMetrics(list->Font().ToQFont()).height(), list->ItemHeight() + 1);
+}
+
+TEST(TextPixelsPerInch, TheResolutionLeftToTheProgramAndTheDesktopFont)
+{
+    const struct {
+        const char* name;
+        qreal logical, points;
+        int expected;
+    } cases[] = {
+        {"Qt's own default font at 96", 96, 9, 96},
+        {"the common desktops' 10 points", 96, 10, 96},
+        {"a smaller desktop font keeps the design", 96, 7, 96},
+        {"a 12-point desktop font", 96, 12, 115},
+        {"a 16-point desktop font", 96, 16, 154},
+        {"a logical resolution that Qt leaves over", 120, 9, 120},
+        {"a logical resolution below 96 (scale factor rounded up)", 72, 9, 72},
+        {"both", 120, 12, 144},
+        {"no font size known", 96, -1, 96},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextPixelsPerInch(c.logical, c.points), c.expected) << c.name;
+}
+
+TEST(KeepOnScreen, AWindowThatWouldReachOffTheScreenIsMovedInside)
+{
+    const QRect screen(0, 0, 640, 512);
+    const struct {
+        const char* name;
+        QRect window;
+        QPoint expected;
+    } cases[] = {
+        {"inside stays", {200, 108, 400, 300}, {200, 108}},
+        {"past the right edge", {200, 108, 507, 382}, {133, 108}},
+        {"past the bottom", {10, 300, 300, 300}, {10, 212}},
+        {"above and left of the screen", {-50, -20, 300, 300}, {0, 0}},
+        {"larger than the screen: its top-left corner shows", {200, 108, 700, 600}, {0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeepOnScreen(c.window, screen), c.expected) << c.name;
+    EXPECT_EQ(KeepOnScreen({100, 100, 200, 200}, {1280, 0, 1024, 768}), QPoint(1280, 100)) << "a second screen";
+}
+
+TEST(TForm, StoredPlaceOffTheScreenIsMovedInsideWhenShown)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TForm form;
+    form.SetBounds(screen.right() - 100, screen.bottom() - 50, 300, 200);
+    form.Loaded();
+    form.Show();
+    ProcessEvents();
+    EXPECT_TRUE(screen.contains(form.frameGeometry())) << "the whole window on the screen";
+    EXPECT_EQ(form.Left() + form.Width(), screen.right() + 1);
+    form.move(screen.right() - 10, 0);
+    form.Hide();
+    form.Show();
+    ProcessEvents();
+    EXPECT_EQ(form.Left(), screen.right() - 10) << "only the stored place is corrected, not where the user put it";
 }
 
 TEST(TForm, OuterRectangleFrameAndPosition)

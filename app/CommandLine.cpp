@@ -1,0 +1,184 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const char* const ProgramName = "vivivodod";
+
+// Qt reads these options itself (QGuiApplication and QApplication, and the
+// X11 platform), each in a "-" and a "--" spelling.
+const char* const QtOptionsWithValue[] = {"platform",
+                                          "platformpluginpath",
+                                          "platformtheme",
+                                          "plugin",
+                                          "qwindowgeometry",
+                                          "qwindowicon",
+                                          "qwindowtitle",
+                                          "session",
+                                          "display",
+                                          "geometry",
+                                          "title",
+                                          "icon",
+                                          "name",
+                                          "style",
+                                          "stylesheet"};
+const char* const QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+// Options Qt also takes as "-option=value".
+const char* const QtOptionsWithEquals[] = {"style=", "stylesheet=", "qmljsdebugger="};
+
+// The option without its leading dashes, when it is spelt "-x" or "--x".
+QByteArray OptionName(const QByteArray& argument)
+{
+    return argument.mid(argument.startsWith("--") ? 2 : 1);
+}
+
+bool IsQtOptionWithValue(const QByteArray& name)
+{
+    return std::any_of(std::begin(QtOptionsWithValue), std::end(QtOptionsWithValue),
+                       [&](const char* option) { return name == option; });
+}
+
+bool IsQtFlag(const QByteArray& name)
+{
+    return std::any_of(std::begin(QtFlags), std::end(QtFlags), [&](const char* option) { return name == option; }) ||
+           std::any_of(std::begin(QtOptionsWithEquals), std::end(QtOptionsWithEquals),
+                       [&](const char* prefix) { return name.startsWith(prefix); });
+}
+
+QString Quoted(const QByteArray& argument)
+{
+    return QStringLiteral("'%1'").arg(QString::fromLocal8Bit(argument));
+}
+
+TCommandLine Failure(const QString& message)
+{
+    TCommandLine result;
+    result.OpensWindow = false;
+    result.ExitCode = UsageExitCode;
+    result.Error = QStringLiteral("%1: %2\n").arg(QLatin1String(ProgramName), message);
+    return result;
+}
+
+TCommandLine Printed(const QString& text)
+{
+    TCommandLine result;
+    result.OpensWindow = false;
+    result.Output = text;
+    return result;
+}
+
+// The message about a path: the path quoted, then what is wrong with it.
+QString PathMessage(const QByteArray& path, const QString& reason)
+{
+    return QStringLiteral("%1: %2").arg(Quoted(path), reason);
+}
+
+// Why the path cannot be one that the window opens on; empty when it can.
+QString Unusable(const QByteArray& path, const TPathFacts& facts)
+{
+    switch (facts.Kind) {
+    case TPathKind::Missing:
+        return PathMessage(path, QStringLiteral("no such file or directory"));
+    case TPathKind::Unreachable:
+        return PathMessage(path, facts.Reason);
+    case TPathKind::Other:
+        return PathMessage(path, QStringLiteral("not a regular file or a directory"));
+    case TPathKind::RegularFile:
+    case TPathKind::Directory:
+        return QString();
+    }
+    return QString();
+}
+
+// One directory, or files that all lie in the first file's directory.
+TCommandLine OpenOn(const QByteArrayList& paths, const std::function<TPathFacts(const QByteArray&)>& probe)
+{
+    TCommandLine result;
+    QByteArray first;
+    for (const QByteArray& path : paths) {
+        const TPathFacts facts = probe(path);
+        const QString unusable = Unusable(path, facts);
+        if (!unusable.isEmpty())
+            return Failure(unusable);
+        const bool directory = facts.Kind == TPathKind::Directory;
+        // After a directory nothing more; after a file only files.
+        if (!first.isEmpty() && (directory || result.Selected.isEmpty()))
+            return Failure(PathMessage(path, QStringLiteral("give one directory, or files of one directory")));
+        if (!first.isEmpty() && facts.Folder != result.Directory)
+            return Failure(PathMessage(path, QStringLiteral("not in the directory of %1").arg(Quoted(first))));
+        if (first.isEmpty()) {
+            first = path;
+            result.Directory = facts.Folder;
+        }
+        if (!directory) {
+            result.Selected.append(facts.Name);
+            result.ShowHidden = result.ShowHidden || facts.Name.startsWith('.');
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TCommandLine RefusedPath(const QByteArray& path, const QString& reason)
+{
+    return Failure(PathMessage(path, reason));
+}
+
+QString HelpText()
+{
+    return QStringLiteral("Usage: vivivodod [Qt options] [--] [DIRECTORY | FILE...]\n"
+                          "Overwrite files with X, then delete them.\n"
+                          "\n"
+                          "With no argument the window lists the current directory; with a DIRECTORY it\n"
+                          "lists that directory; with FILEs, all in one directory, it lists their\n"
+                          "directory with exactly those files selected. Nothing is wiped until Delete is\n"
+                          "pressed; Delete asks nothing and cannot be undone.\n"
+                          "\n"
+                          "  -h, --help     show this text and exit\n"
+                          "      --version  show the version and exit\n"
+                          "      --         end of options: every later argument is a path\n"
+                          "\n"
+                          "Qt's own options (-platform, -display, -style and others) are handed to Qt.\n"
+                          "Exit status: 0 when the window was closed, 1 when it could not be created,\n"
+                          "2 for a wrong option or path. See vivivodod(1).\n");
+}
+
+QString VersionText()
+{
+    return QStringLiteral("vivivodod %1\n").arg(QLatin1String(VIVIVODOD_VERSION));
+}
+
+TCommandLine ParseCommandLine(const QByteArrayList& arguments,
+                              const std::function<TPathFacts(const QByteArray&)>& probe)
+{
+    QByteArrayList qtArguments{arguments.isEmpty() ? QByteArray(ProgramName) : arguments.first()};
+    QByteArrayList paths;
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QByteArray& argument = arguments[i];
+        if (optionsEnded || !argument.startsWith('-') || argument == "-") {
+            paths.append(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "-h" || argument == "--help") {
+            return Printed(HelpText());
+        } else if (argument == "--version") {
+            return Printed(VersionText());
+        } else if (IsQtFlag(OptionName(argument))) {
+            qtArguments.append(argument);
+        } else if (IsQtOptionWithValue(OptionName(argument))) {
+            if (i + 1 == arguments.size())
+                return Failure(QStringLiteral("option %1 needs a value").arg(Quoted(argument)));
+            qtArguments.append(argument);
+            qtArguments.append(arguments[++i]);
+        } else {
+            return Failure(QStringLiteral("unknown option %1 (see vivivodod --help)").arg(Quoted(argument)));
+        }
+    }
+    TCommandLine result = OpenOn(paths, probe);
+    result.QtArguments = qtArguments;
+    return result;
+}

@@ -1,0 +1,221 @@
+#include "platform/system/OverwriteReach.h"
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+// statfs f_type values, as 32-bit words: f_type is a signed word of the
+// machine's size, and not every value is in every system's headers.
+constexpr std::uint32_t kBtrfsMagic = 0x9123683E;
+constexpr std::uint32_t kOverlayMagic = 0x794C7630;
+constexpr std::uint32_t kExtMagic = 0xEF53; // ext2, ext3 and ext4 alike
+
+struct TUnreachableType {
+    std::uint32_t Magic;
+    TMissReason Reason;
+    const char* Name;
+};
+
+constexpr TUnreachableType kUnreachableTypes[] = {
+    {kBtrfsMagic, TMissReason::CopyOnWrite, "btrfs"},
+    {0x2FC12FC1, TMissReason::CopyOnWrite, "zfs"},
+    {0xCA451A4E, TMissReason::CopyOnWrite, "bcachefs"},
+    {0x3434, TMissReason::LogStructured, "nilfs2"},
+    {0x6969, TMissReason::Network, "nfs"},
+    {0x517B, TMissReason::Network, "smb"},
+    {0xFF534D42, TMissReason::Network, "cifs"},
+    {0xFE534D42, TMissReason::Network, "smb2"},
+    {0x65735546, TMissReason::UserSpace, "fuse"},
+};
+
+const TUnreachableType* UnreachableType(std::uint32_t magic)
+{
+    for (const TUnreachableType& type : kUnreachableTypes)
+        if (type.Magic == magic)
+            return &type;
+    return nullptr;
+}
+
+// The value of the first "key=value" option, or nothing.
+std::optional<QString> OptionValue(const TMountEntry& mount, const QString& key)
+{
+    for (const QString& option : mount.Options)
+        if (option.startsWith(key + QLatin1Char('=')))
+            return option.mid(key.size() + 1);
+    return std::nullopt;
+}
+
+// An overlay's lower layers: "lowerdir=a:b" (a colon in a name escaped with
+// a backslash, "::" before data-only layers) or, mounted through the newer
+// interface, one "lowerdir+=a" per layer.
+QStringList LowerLayers(const TMountEntry& mount)
+{
+    QStringList layers;
+    if (const std::optional<QString> joined = OptionValue(mount, QStringLiteral("lowerdir"))) {
+        static const QRegularExpression unescapedColon(QStringLiteral("(?<!\\\\):"));
+        for (QString layer : joined->split(unescapedColon, Qt::SkipEmptyParts))
+            layers.push_back(layer.replace(QStringLiteral("\\:"), QStringLiteral(":")));
+    }
+    for (const QString& option : mount.Options)
+        if (option.startsWith(QLatin1String("lowerdir+=")))
+            layers.push_back(option.mid(10));
+    return layers;
+}
+
+// Where path lies inside the mounted file system, from its root ("/a/b").
+QString PathInFileSystem(const TMountEntry& mount, const QString& path)
+{
+    const QString relative = mount.MountPoint == QLatin1String("/") ? path : path.mid(mount.MountPoint.size());
+    return mount.Root == QLatin1String("/") ? relative : mount.Root + relative;
+}
+
+// Whether any extent of the open file is shared with another file or a
+// snapshot. A file system without FIEMAP shares nothing that can be seen.
+bool HasSharedExtent(int fd)
+{
+    constexpr unsigned kBatch = 64;
+    std::vector<std::uint64_t> buffer((sizeof(fiemap) + kBatch * sizeof(fiemap_extent)) / sizeof(std::uint64_t) + 1);
+    auto* map = reinterpret_cast<fiemap*>(buffer.data());
+    std::uint64_t start = 0;
+    for (;;) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        map->fm_start = start;
+        map->fm_length = FIEMAP_MAX_OFFSET - start;
+        map->fm_extent_count = kBatch;
+        if (ioctl(fd, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0)
+            return false;
+        const fiemap_extent* extents = map->fm_extents;
+        for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
+            if (extents[i].fe_flags & FIEMAP_EXTENT_SHARED)
+                return true;
+            if (extents[i].fe_flags & FIEMAP_EXTENT_LAST)
+                return false;
+        }
+        const fiemap_extent& last = extents[map->fm_mapped_extents - 1];
+        if (last.fe_logical + last.fe_length <= start)
+            return false; // no progress: never loop on a file system that misreports
+        start = last.fe_logical + last.fe_length;
+    }
+}
+
+class TSystemFileProbe : public TFileProbe {
+public:
+    TFileFacts Facts(const QByteArray& name) override
+    {
+        TFileFacts facts;
+        // Non-blocking, so that a FIFO put in the file's place cannot hang here.
+        const int fd = open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return facts;
+        struct stat status {};
+        struct statfs volume {};
+        char real[PATH_MAX];
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && fstatfs(fd, &volume) == 0 &&
+            realpath(name.constData(), real)) {
+            facts.FileSystemType = static_cast<std::uint32_t>(volume.f_type);
+            int flags = 0;
+            if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+                facts.InodeFlags = static_cast<std::uint32_t>(flags);
+            facts.SharedExtents = HasSharedExtent(fd);
+            facts.RealPath = real;
+        }
+        close(fd);
+        return facts;
+    }
+
+    QString MountInfo() override { return ReadMountInfo(); }
+
+    bool Exists(const QByteArray& path) override
+    {
+        struct stat status {};
+        return lstat(path.constData(), &status) == 0;
+    }
+};
+
+} // namespace
+
+TFileProbe& SystemFileProbe()
+{
+    static TSystemFileProbe probe;
+    return probe;
+}
+
+TOverwriteReach::TOverwriteReach(TFileProbe& probe) : FProbe(probe) {}
+
+TOverwriteMiss TOverwriteReach::MissOf(const QByteArray& name)
+{
+    return MissFrom(FProbe.Facts(name), true);
+}
+
+TOverwriteMiss TOverwriteReach::MissFrom(const TFileFacts& facts, bool throughOverlay)
+{
+    if (!facts.FileSystemType)
+        return {};
+    const std::uint32_t type = *facts.FileSystemType;
+    // Named as mounted ("nfs4", "fuse.sshfs") where the mount table tells.
+    const auto miss = [&](TMissReason reason, const char* kernelName) {
+        const TMountEntry* mount = MountOf(facts);
+        return TOverwriteMiss{reason, mount ? mount->FileSystem : QString::fromLatin1(kernelName)};
+    };
+    // btrfs writes a no-copy-on-write file in place, unless a snapshot or a
+    // reflinked copy shares its extents: then the first write copies them.
+    if (type == kBtrfsMagic && facts.InodeFlags && (*facts.InodeFlags & FS_NOCOW_FL))
+        return facts.SharedExtents ? miss(TMissReason::SharedBlocks, "btrfs") : TOverwriteMiss{};
+    if (const TUnreachableType* unreachable = UnreachableType(type))
+        return miss(unreachable->Reason, unreachable->Name);
+    if (type == kOverlayMagic)
+        return throughOverlay ? MissOfOverlayFile(facts) : TOverwriteMiss{};
+    if (facts.SharedExtents)
+        return miss(TMissReason::SharedBlocks, "");
+    if (type == kExtMagic) {
+        // Data journalled for this file alone (chattr +j), or for the whole volume.
+        const bool fileJournalled = facts.InodeFlags && (*facts.InodeFlags & FS_JOURNAL_DATA_FL);
+        const TMountEntry* mount = MountOf(facts);
+        const bool volumeJournalled = mount && OptionValue(*mount, QStringLiteral("data")) == QLatin1String("journal");
+        if (fileJournalled || volumeJournalled)
+            return miss(TMissReason::JournalledData, "ext4");
+    }
+    return {};
+}
+
+// The first write to a file that comes from a lower layer copies it up; the
+// lower layer keeps the original, even after the copy up. A file made in the
+// upper layer is the upper layer's own file, written as its file system writes.
+// Layers not visible from this process (a container's) tell nothing.
+TOverwriteMiss TOverwriteReach::MissOfOverlayFile(const TFileFacts& facts)
+{
+    const TMountEntry* mount = MountOf(facts);
+    if (!mount || mount->FileSystem != QLatin1String("overlay"))
+        return {};
+    const QString inside = PathInFileSystem(*mount, QFile::decodeName(facts.RealPath));
+    for (const QString& layer : LowerLayers(*mount))
+        if (FProbe.Exists(QFile::encodeName(layer + inside)))
+            return {TMissReason::OverlayLower, mount->FileSystem};
+    const std::optional<QString> upper = OptionValue(*mount, QStringLiteral("upperdir"));
+    if (!upper)
+        return {};
+    const QByteArray upperFile = QFile::encodeName(*upper + inside);
+    if (!FProbe.Exists(upperFile))
+        return {};
+    return MissFrom(FProbe.Facts(upperFile), false);
+}
+
+const TMountEntry* TOverwriteReach::MountOf(const TFileFacts& facts)
+{
+    if (!FMounts)
+        FMounts = ParseMountInfo(FProbe.MountInfo());
+    return MountHolding(*FMounts, QFile::decodeName(facts.RealPath));
+}

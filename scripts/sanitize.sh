@@ -1,0 +1,19 @@
+#!/bin/sh
+# Builds the program and every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/ and runs the whole suite there
+# (unit, offscreen widget and end-to-end tests; the program started by the
+# end-to-end tests runs under the sanitizers too). A finding fails its test.
+# Leaks that belong to the libraries below the program are suppressed by
+# tests/sanitizers/lsan.supp. Arguments go to ctest (-L e2e, -R name, ...).
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+scripts/setup.sh --test >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIVIVODOD_TESTS=ON -DVIVIVODOD_SANITIZE=ON \
+    ${VIVIVODOD_CMAKE_ARGS:-}
+cmake --build build-asan
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp
+cd build-asan
+ctest --output-on-failure --timeout 900 "$@"

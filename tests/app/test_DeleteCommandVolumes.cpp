@@ -1,0 +1,79 @@
+// The Delete command on real volumes (loop-mounted images, root only): it asks
+// first on btrfs, where an overwrite leaves the old blocks, and nowhere else.
+#include "app/DeleteCommand.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include "app/WindowOperations.h"
+#include "platform/system/FileServices.h"
+#include "support/LoopMount.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+// One selected file; every question is kept and answered with Cancel.
+class CancellingWindow : public TWindowOperations {
+public:
+    explicit CancellingWindow(QByteArray name) : FName(std::move(name)) {}
+
+    int EntryCount() override { return 1; }
+    bool EntrySelected(int) override { return true; }
+    QByteArray EntryName(int) override { return FName; }
+    void SetGaugePosition(int) override {}
+    void UpdateGauge() override {}
+    void SetScreenCursorBusy(bool) override {}
+    void SetMainWindowEnabled(bool) override {}
+    void RereadFileList() override {}
+    bool AskDeleteAnyway(const QString& question) override
+    {
+        Questions.push_back(question);
+        return false;
+    }
+
+    std::vector<QString> Questions;
+
+private:
+    QByteArray FName;
+};
+
+using DeleteCommandVolumesTest = ScratchDirectoryTest;
+
+TEST_F(DeleteCommandVolumesTest, AsksOnBtrfsOnlyAndCancelLeavesTheFileAsItWas)
+{
+    const struct {
+        const char* type;
+        bool asks;
+    } cases[] = {{"btrfs", true}, {"ext4", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string at = (ScratchPath() + "/" + c.type).toStdString();
+        TLoopMount volume(at + ".img", at, c.type);
+        if (!volume.Mounted())
+            GTEST_SKIP() << volume.Failure();
+        const QByteArray file = QByteArray::fromStdString(volume.MountPoint() + "/secret");
+        WriteWhole(file, std::string(100000, 's'));
+
+        CancellingWindow window(file);
+        TDeleteCommand command(window, SystemFileServices());
+        command.deletebuttonClick();
+
+        ASSERT_EQ(window.Questions.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(window.Questions[0],
+                      "The selected file is on a copy-on-write volume (btrfs). Overwriting it leaves its old "
+                      "contents on the disk; it can only be deleted.");
+            EXPECT_EQ(ReadWhole(file), std::string(100000, 's')) << "Cancel opens nothing";
+        } else {
+            EXPECT_FALSE(Exists(file)) << "wiped and deleted as ever";
+        }
+        ASSERT_TRUE(volume.Unmount());
+    }
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#!/usr/bin/python3
+"""The real program as a screen reader sees it over AT-SPI.
+
+Run inside a private session bus (dbus-run-session), which starts the AT-SPI
+bus and registry on demand. Starts its own Xvfb and the program in a scratch
+folder of three files, then, through pyatspi only: finds the Delete button by
+name, reads the file rows and their selected state, presses All through its
+action and hears every row become selected, then presses Delete and reads the
+empty list. The accessible tree is dumped to the artifacts folder.
+
+usage: screen_reader.py PROGRAM ARTIFACTS_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+FILES = {"a.txt": 1234, "b.txt": 12, "c.txt": 0}
+# 5 January 1997, 14:07:08 UTC; the program runs with TZ=UTC and LC_ALL=C.
+MODIFIED = 852473228
+ROWS = [
+    "a.txt, 1,234, 1/5/97, 2:07:08 pm",
+    "b.txt, 12, 1/5/97, 2:07:08 pm",
+    # An empty file draws no size.
+    "c.txt, 1/5/97, 2:07:08 pm",
+]
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def wait_for(probe, what, timeout=20.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value or time.monotonic() > deadline:
+            check(bool(value), what)
+            return value
+        time.sleep(0.1)
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        byte = os.read(read_end, 1)
+        if not byte:
+            sys.exit("Xvfb did not start")
+        number += byte
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def states(accessible):
+    return sorted(pyatspi.stateToString(state) for state in accessible.getState().getStates())
+
+
+def actions(accessible):
+    try:
+        action = accessible.queryAction()
+    except NotImplementedError:
+        return []
+    return [(action.getName(i), action.getKeyBinding(i)) for i in range(action.nActions)]
+
+
+def value(accessible):
+    try:
+        gauge = accessible.queryValue()
+    except NotImplementedError:
+        return ""
+    return " value=%g min=%g max=%g" % (gauge.currentValue, gauge.minimumValue, gauge.maximumValue)
+
+
+def dump(accessible, out, depth=0):
+    out.write("%s%s '%s' [%s]%s%s\n" % (
+        "  " * depth, accessible.getRoleName(), accessible.name, " ".join(states(accessible)), value(accessible),
+        "".join(" action %s%s" % (name, " (%s)" % key if key else "") for name, key in actions(accessible))))
+    for child in accessible:
+        if child is not None:
+            dump(child, out, depth + 1)
+
+
+def find(root, role, name):
+    return pyatspi.findDescendant(root, lambda x: x.getRoleName() == role and x.name == name)
+
+
+def press(accessible):
+    action = accessible.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == "Press":
+            return action.doAction(i)
+    return False
+
+
+def rows(files):
+    return [(row.name, row.getState().contains(pyatspi.STATE_SELECTED)) for row in files]
+
+
+def heard(kinds, during, enough):
+    """The events of the given kinds, as (kind, role, name, detail1), heard
+    while `during` ran and after it, until `enough` of them or 5 seconds."""
+    events = []
+
+    def listener(event):
+        events.append((event.type, event.source.getRoleName(), event.source.name, event.detail1))
+
+    for kind in kinds:
+        pyatspi.Registry.registerEventListener(listener, kind)
+    during()
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline and not enough(events):
+        context.iteration(False)
+        time.sleep(0.02)
+    for kind in kinds:
+        pyatspi.Registry.deregisterEventListener(listener, kind)
+    return events
+
+
+def main():
+    program, artifacts = os.path.abspath(sys.argv[1]), sys.argv[2]
+    os.makedirs(artifacts, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix="vivivodod-at-spi-")
+    for name, size in FILES.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(b"a" * size)
+        os.utime(os.path.join(folder, name), (MODIFIED, MODIFIED))
+    server, display = start_xvfb()
+    environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
+                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C", TZ="UTC")
+    app = None
+    try:
+        app = subprocess.Popen([program], cwd=folder, env=environment)
+        desktop = pyatspi.Registry.getDesktop(0)
+        application = wait_for(
+            lambda: next((a for a in desktop if a is not None and a.name == "vivivodod"), None),
+            "the program appears on the AT-SPI bus")
+        if not application:
+            return 1
+        window = wait_for(lambda: find(application, "frame", "Vivivodod"), "its main window is a frame 'Vivivodod'")
+        delete = wait_for(lambda: find(application, "push button", "Delete"), "the Delete button is found by name")
+        files = find(application, "list", "Files")
+        if not (window and delete and files):
+            return 1
+        check(actions(delete)[:1] == [("Press", "Alt+D")], "Delete is pressed by its action or Alt+D: %s" % actions(delete))
+        with open(os.path.join(artifacts, "at-spi-tree.txt"), "w") as out:
+            dump(application, out)
+
+        check(rows(files) == [(name, False) for name in ROWS], "the rows read as drawn, none selected: %s" % rows(files))
+        folders = find(application, "list", "Folders")
+        current = [row.name for row in folders if "selected" in states(row)] if folders else []
+        check(current == [os.path.basename(folder)], "the folder list marks the open folder: %s" % current)
+        gauge = find(application, "progress bar", "Progress")
+        check(gauge is not None and value(gauge) == " value=0 min=0 max=100", "the gauge reads its value and range")
+        every = find(application, "push button", "All")
+        selected = lambda events: [name for _, role, name, on in events if role == "list item" and on == 1]
+        events = heard(["object:state-changed:selected"], lambda: press(every),
+                       lambda events: len(selected(events)) == len(ROWS))
+        check(sorted(selected(events)) == sorted(ROWS), "pressing All is heard row by row: %s" % selected(events))
+        wait_for(lambda: all(selected for _, selected in rows(files)), "every row then reads selected")
+        print("rows: %s" % rows(files), flush=True)
+
+        # While the wipe holds the program, the window is disabled and the
+        # gauge moves; both are announced, then the window is enabled again.
+        events = heard(["object:state-changed:enabled", "object:property-change:accessible-value"],
+                       lambda: press(delete),
+                       lambda events: ("object:state-changed:enabled", "push button", "Delete", 1) in events)
+        print("heard during Delete: %s" % sorted(set(events)), flush=True)
+        for event, what in [(("object:state-changed:enabled", "push button", "Delete", 0), "Delete disabled"),
+                            (("object:state-changed:enabled", "frame", "Vivivodod", 0), "the window disabled"),
+                            (("object:property-change:accessible-value", "progress bar", "Progress", 0),
+                             "the gauge's value changes"),
+                            (("object:state-changed:enabled", "push button", "Delete", 1), "Delete enabled again")]:
+            check(event in events, "heard during Delete: " + what)
+        wait_for(lambda: files.childCount == 0, "after Delete the list reads empty")
+        wait_for(lambda: not os.listdir(folder), "and the files are gone from the disk")
+
+        press(find(application, "push button", "About"))
+        about = wait_for(lambda: find(application, "dialog", "About"), "About opens a dialog 'About'")
+        if about:
+            with open(os.path.join(artifacts, "at-spi-tree.txt"), "a") as out:
+                dump(about, out, 1)
+            for role, name in [("image", "Vivivodod"), ("label", "Vivivodod"), ("label", "Version 1.00"),
+                               ("label", "FreeWare")]:
+                check(find(about, role, name) is not None, "the About box shows %s '%s'" % (role, name))
+            ok = find(about, "push button", "OK")
+            check(ok is not None and "is default" in states(ok), "its OK button is the default one")
+    finally:
+        if app:
+            app.terminate()
+            app.wait(10)
+        server.terminate()
+        server.wait(10)
+        shutil.rmtree(folder, ignore_errors=True)
+    print("%d failed" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

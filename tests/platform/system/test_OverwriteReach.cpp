@@ -1,0 +1,273 @@
+// Why an overwrite in place misses a file's old blocks: first from what a
+// substitute for the system calls reports, then on loop-mounted images.
+#include "platform/system/OverwriteReach.h"
+
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "support/FakeFileProbe.h"
+#include "support/LoopMount.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+// Not in every system's linux/magic.h.
+constexpr std::uint32_t kZfsMagic = 0x2FC12FC1;
+constexpr std::uint32_t kBcachefsMagic = 0xCA451A4E;
+
+const char* ReasonName(TMissReason reason)
+{
+    switch (reason) {
+    case TMissReason::None:
+        return "none";
+    case TMissReason::CopyOnWrite:
+        return "copy-on-write";
+    case TMissReason::LogStructured:
+        return "log-structured";
+    case TMissReason::Network:
+        return "network";
+    case TMissReason::UserSpace:
+        return "user space";
+    case TMissReason::OverlayLower:
+        return "overlay lower layer";
+    case TMissReason::SharedBlocks:
+        return "shared blocks";
+    case TMissReason::JournalledData:
+        return "journalled data";
+    }
+    return "?";
+}
+
+TFileFacts On(std::uint32_t type, const char* path, std::uint32_t flags = 0, bool shared = false)
+{
+    return {type, flags, shared, path};
+}
+
+// A machine's mounts: the root, ext4 volumes in each data mode (one mounted
+// over another), network and FUSE volumes, btrfs, and overlays in both
+// notations, one whose layers this process cannot see.
+const char* kMountTable =
+    "1 0 254:0 / / rw - ext4 /dev/vda rw,discard\n"
+    "2 1 7:0 / /journal rw - ext4 /dev/loop0 rw,data=journal\n"
+    "3 2 7:1 / /journal/ordered rw - ext4 /dev/loop1 rw,data=ordered\n"
+    "4 1 7:2 / /over rw - ext4 /dev/loop2 rw,data=journal\n"
+    "5 1 7:3 / /over rw - ext4 /dev/loop3 rw\n"
+    "6 1 0:40 / /net rw - nfs4 server:/export rw,vers=4.2\n"
+    "7 1 0:41 / /remote rw - fuse.sshfs me@host: rw,user_id=0\n"
+    "8 1 0:42 / /btrfs rw - btrfs /dev/loop4 rw,space_cache=v2\n"
+    "9 1 0:43 / /merged rw - overlay overlay rw,lowerdir=/layers/l1:/layers/l\\:2,upperdir=/layers/up,"
+    "workdir=/layers/work\n"
+    "10 1 0:44 / /merged2 rw - overlay overlay rw,lowerdir+=/layers/new,upperdir=/btrfs/up,workdir=/btrfs/work\n"
+    "11 1 0:45 / /container rw - overlay overlay rw,lowerdir=/var/lib/l,upperdir=/var/lib/u,workdir=/var/lib/w\n"
+    "12 1 0:46 / /xfs rw - xfs /dev/loop5 rw\n";
+
+TEST(OverwriteReach, ReasonForEachKindOfVolumeAndFile)
+{
+    const struct {
+        const char* name;
+        TFileFacts facts;
+        TMissReason reason;
+        const char* fileSystem;
+    } cases[] = {
+        {"ext4", On(EXT4_SUPER_MAGIC, "/home/f"), TMissReason::None, ""},
+        {"XFS without shared extents", On(XFS_SUPER_MAGIC, "/xfs/f"), TMissReason::None, ""},
+        {"tmpfs", On(TMPFS_MAGIC, "/tmp/f"), TMissReason::None, ""},
+        {"btrfs", On(BTRFS_SUPER_MAGIC, "/btrfs/f"), TMissReason::CopyOnWrite, "btrfs"},
+        {"btrfs no-copy-on-write", On(BTRFS_SUPER_MAGIC, "/btrfs/f", FS_NOCOW_FL), TMissReason::None, ""},
+        {"btrfs no-copy-on-write in a snapshot", On(BTRFS_SUPER_MAGIC, "/btrfs/f", FS_NOCOW_FL, true),
+         TMissReason::SharedBlocks, "btrfs"},
+        {"btrfs with other flags", On(BTRFS_SUPER_MAGIC, "/btrfs/f", FS_NOATIME_FL), TMissReason::CopyOnWrite, "btrfs"},
+        {"btrfs not in the mount table", On(BTRFS_SUPER_MAGIC, "relative"), TMissReason::CopyOnWrite, "btrfs"},
+        {"ZFS", On(kZfsMagic, "nowhere"), TMissReason::CopyOnWrite, "zfs"},
+        {"bcachefs", On(kBcachefsMagic, "nowhere"), TMissReason::CopyOnWrite, "bcachefs"},
+        {"NILFS2", On(NILFS_SUPER_MAGIC, "nowhere"), TMissReason::LogStructured, "nilfs2"},
+        {"NFS named as mounted", On(NFS_SUPER_MAGIC, "/net/dir/f"), TMissReason::Network, "nfs4"},
+        {"SMB", On(SMB_SUPER_MAGIC, "nowhere"), TMissReason::Network, "smb"},
+        {"CIFS", On(CIFS_SUPER_MAGIC, "nowhere"), TMissReason::Network, "cifs"},
+        {"SMB2", On(SMB2_SUPER_MAGIC, "nowhere"), TMissReason::Network, "smb2"},
+        {"sshfs", On(FUSE_SUPER_MAGIC, "/remote/f"), TMissReason::UserSpace, "fuse.sshfs"},
+        {"XFS reflinked copy", On(XFS_SUPER_MAGIC, "/xfs/f", 0, true), TMissReason::SharedBlocks, "xfs"},
+        {"ext4 shared extents", On(EXT4_SUPER_MAGIC, "/home/f", 0, true), TMissReason::SharedBlocks, "ext4"},
+        {"ext4 data=journal", On(EXT4_SUPER_MAGIC, "/journal/f"), TMissReason::JournalledData, "ext4"},
+        {"ext4 data=ordered mounted inside it", On(EXT4_SUPER_MAGIC, "/journal/ordered/f"), TMissReason::None, ""},
+        {"ext4 data=journal mounted over", On(EXT4_SUPER_MAGIC, "/over/f"), TMissReason::None, ""},
+        {"ext4 name that only starts like the mount", On(EXT4_SUPER_MAGIC, "/journalled/f"), TMissReason::None, ""},
+        {"ext4 file journalled alone", On(EXT4_SUPER_MAGIC, "/home/f", FS_JOURNAL_DATA_FL), TMissReason::JournalledData,
+         "ext4"},
+        {"overlay file from a lower layer", On(OVERLAYFS_SUPER_MAGIC, "/merged/dir/lower"), TMissReason::OverlayLower,
+         "overlay"},
+        {"overlay layer with a colon in its name", On(OVERLAYFS_SUPER_MAGIC, "/merged/colon"),
+         TMissReason::OverlayLower, "overlay"},
+        {"overlay file copied up", On(OVERLAYFS_SUPER_MAGIC, "/merged/both"), TMissReason::OverlayLower, "overlay"},
+        {"overlay file made in the upper layer", On(OVERLAYFS_SUPER_MAGIC, "/merged/upper"), TMissReason::None, ""},
+        {"overlay file in neither layer", On(OVERLAYFS_SUPER_MAGIC, "/merged/gone"), TMissReason::None, ""},
+        {"overlay lower layer given one by one", On(OVERLAYFS_SUPER_MAGIC, "/merged2/x"), TMissReason::OverlayLower,
+         "overlay"},
+        {"overlay upper layer on btrfs", On(OVERLAYFS_SUPER_MAGIC, "/merged2/y"), TMissReason::CopyOnWrite, "btrfs"},
+        {"overlay whose layers cannot be seen", On(OVERLAYFS_SUPER_MAGIC, "/container/f"), TMissReason::None, ""},
+        {"overlay not in the mount table", On(OVERLAYFS_SUPER_MAGIC, "nowhere"), TMissReason::None, ""},
+        {"fstatfs failed", TFileFacts{}, TMissReason::None, ""},
+        {"fstatfs failed, other facts known", TFileFacts{std::nullopt, 0, true, "/xfs/f"}, TMissReason::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFileProbe probe;
+        probe.Table = QString::fromLatin1(kMountTable);
+        probe.Files["f"] = c.facts;
+        probe.Files["/layers/up/upper"] = On(EXT4_SUPER_MAGIC, "/layers/up/upper");
+        probe.Files["/btrfs/up/y"] = On(BTRFS_SUPER_MAGIC, "/btrfs/up/y");
+        probe.Present = {"/layers/l:2/dir/lower", "/layers/l1/both", "/layers/up/both", "/layers/l:2/colon",
+                         "/layers/up/upper",      "/layers/new/x",   "/btrfs/up/y",     "/var/lib/u/f"};
+
+        const TOverwriteMiss miss = TOverwriteReach(probe).MissOf("f");
+
+        EXPECT_STREQ(ReasonName(miss.Reason), ReasonName(c.reason));
+        EXPECT_EQ(miss.FileSystem.toStdString(), c.fileSystem);
+        EXPECT_EQ(bool(miss), c.reason != TMissReason::None);
+    }
+}
+
+TEST(OverwriteReach, MountTableReadOnlyWhenNeededAndOnce)
+{
+    FakeFileProbe probe;
+    probe.Table = QString::fromLatin1(kMountTable);
+    for (const char* name : {"a", "b", "c"})
+        probe.Files[name] = On(XFS_SUPER_MAGIC, "/xfs/f");
+    TOverwriteReach reach(probe);
+    for (const char* name : {"a", "b", "c"})
+        reach.MissOf(name);
+    EXPECT_EQ(probe.MountInfoReads, 0) << "XFS files need no mount options";
+
+    for (const char* name : {"d", "e", "f"})
+        probe.Files[name] = On(EXT4_SUPER_MAGIC, "/journal/f");
+    for (const char* name : {"d", "e", "f"})
+        EXPECT_EQ(reach.MissOf(name).Reason, TMissReason::JournalledData) << name;
+    EXPECT_EQ(probe.MountInfoReads, 1);
+}
+
+// The system's own calls on files of the scratch directory, whatever volume it is on.
+using SystemFileProbeTest = ScratchDirectoryTest;
+
+TEST_F(SystemFileProbeTest, FactsOfRegularFilesOnly)
+{
+    WriteWhole("file", "contents");
+    ASSERT_EQ(symlink("file", "link"), 0);
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    ASSERT_TRUE(QDir().mkdir("dir"));
+
+    const TFileFacts facts = SystemFileProbe().Facts("file");
+    EXPECT_TRUE(facts.FileSystemType.has_value());
+    EXPECT_EQ(QFile::decodeName(facts.RealPath), QDir(ScratchPath()).canonicalPath() + "/file");
+    for (const char* other : {"link", "fifo", "dir", "missing"})
+        EXPECT_FALSE(SystemFileProbe().Facts(other).FileSystemType.has_value()) << other;
+    EXPECT_TRUE(SystemFileProbe().Exists("link"));
+    EXPECT_FALSE(SystemFileProbe().Exists("missing"));
+}
+
+// Real file systems on loop-mounted images (root only), each file checked
+// through the system's calls.
+class LoopMountedVolumes : public ScratchDirectoryTest {
+protected:
+    std::string At(const char* name) const { return (ScratchPath() + "/" + name).toStdString(); }
+    static TMissReason ReasonOf(const std::string& path)
+    {
+        return TOverwriteReach().MissOf(QByteArray::fromStdString(path)).Reason;
+    }
+    static bool Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+};
+
+TEST_F(LoopMountedVolumes, Btrfs)
+{
+    TLoopMount volume(At("btrfs.img"), At("btrfs"), "btrfs");
+    if (!volume.Mounted())
+        GTEST_SKIP() << volume.Failure();
+    const std::string root = volume.MountPoint();
+    WriteWhole(QByteArray::fromStdString(root + "/plain"), std::string(100000, 'o'));
+    // The attribute takes only while the file is empty.
+    WriteWhole(QByteArray::fromStdString(root + "/nocow"), "");
+    ASSERT_TRUE(Run("chattr +C " + root + "/nocow"));
+    WriteWhole(QByteArray::fromStdString(root + "/nocow"), std::string(100000, 'o'));
+    ASSERT_TRUE(Run("sync"));
+
+    const TOverwriteMiss plain = TOverwriteReach().MissOf(QByteArray::fromStdString(root + "/plain"));
+    EXPECT_STREQ(ReasonName(plain.Reason), "copy-on-write");
+    EXPECT_EQ(plain.FileSystem, "btrfs");
+    EXPECT_STREQ(ReasonName(ReasonOf(root + "/nocow")), "none");
+
+    ASSERT_TRUE(Run("btrfs subvolume snapshot " + root + " " + root + "/snapshot >/dev/null"));
+    EXPECT_STREQ(ReasonName(ReasonOf(root + "/nocow")), "shared blocks") << "a snapshot shares its extents";
+}
+
+TEST_F(LoopMountedVolumes, Ext4InEachDataMode)
+{
+    const struct {
+        const char* options;
+        TMissReason reason;
+    } cases[] = {
+        {"", TMissReason::None},
+        {"data=writeback", TMissReason::None},
+        {"data=journal", TMissReason::JournalledData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        TLoopMount volume(At("ext4.img"), At("ext4"), "ext4", c.options);
+        if (!volume.Mounted())
+            GTEST_SKIP() << volume.Failure();
+        const std::string file = volume.MountPoint() + "/f";
+        WriteWhole(QByteArray::fromStdString(file), std::string(100000, 'o'));
+        EXPECT_STREQ(ReasonName(ReasonOf(file)), ReasonName(c.reason));
+        ASSERT_TRUE(volume.Unmount());
+    }
+}
+
+TEST_F(LoopMountedVolumes, XfsWithAndWithoutReflinkedCopies)
+{
+    TLoopMount volume(At("xfs.img"), At("xfs"), "xfs");
+    if (!volume.Mounted())
+        GTEST_SKIP() << volume.Failure();
+    const std::string root = volume.MountPoint();
+    WriteWhole(QByteArray::fromStdString(root + "/original"), std::string(100000, 'o'));
+    WriteWhole(QByteArray::fromStdString(root + "/alone"), std::string(100000, 'o'));
+    ASSERT_TRUE(Run("sync && cp --reflink=always " + root + "/original " + root + "/copy"));
+
+    EXPECT_STREQ(ReasonName(ReasonOf(root + "/alone")), "none");
+    EXPECT_STREQ(ReasonName(ReasonOf(root + "/original")), "shared blocks");
+    EXPECT_STREQ(ReasonName(ReasonOf(root + "/copy")), "shared blocks");
+}
+
+TEST_F(LoopMountedVolumes, OverlayLowerAndUpperFiles)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "overlay mounts need root";
+    for (const char* dir : {"lower", "upper", "work", "merged"})
+        ASSERT_TRUE(QDir().mkdir(dir));
+    WriteWhole("lower/from-image", "old");
+    const std::string options = "lowerdir=" + At("lower") + ",upperdir=" + At("upper") + ",workdir=" + At("work");
+    if (!Run("mount -t overlay overlay -o " + options + " " + At("merged")))
+        GTEST_SKIP() << "overlay mounts are not allowed here";
+    struct Unmount {
+        std::string point;
+        ~Unmount() { Run("umount -l " + point); }
+    } unmount{At("merged")};
+    WriteWhole(QByteArray::fromStdString(At("merged") + "/made-here"), "new");
+
+    EXPECT_STREQ(ReasonName(ReasonOf(At("merged") + "/from-image")), "overlay lower layer");
+    EXPECT_STREQ(ReasonName(ReasonOf(At("merged") + "/made-here")), "none");
+    WriteWhole(QByteArray::fromStdString(At("merged") + "/from-image"), "XXX");
+    EXPECT_STREQ(ReasonName(ReasonOf(At("merged") + "/from-image")), "overlay lower layer") << "after its copy up";
+}
+
+} // namespace

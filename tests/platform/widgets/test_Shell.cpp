@@ -1,0 +1,129 @@
+// The desktop opener as a substitute xdg-open on PATH that records what it
+// was started with: its arguments byte for byte and the signals it ignores.
+#include "platform/widgets/Shell.h"
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include "platform/system/DirectoryListing.h"
+#include "support/ScratchDirectory.h"
+
+namespace {
+
+class DesktopShell : public ScratchDirectoryTest {
+protected:
+    void SetUp() override
+    {
+        ScratchDirectoryTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        FRoot = QFile::encodeName(QDir(ScratchPath()).canonicalPath());
+        FRecord = JoinPath(FRoot, "opened");
+        ASSERT_TRUE(QDir().mkdir(QStringLiteral("bin")));
+        // One record per start: the argument count, the first argument, and
+        // the mask of ignored signals, each ended by a NUL.
+        WriteWhole("bin/xdg-open",
+                   "#!/bin/sh\n"
+                   "ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status)\n"
+                   "printf '%s\\0%s\\0%s\\0' \"$#\" \"$1\" \"$ignored\" >> \"$VIVIVODOD_OPENED\"\n",
+                   0755);
+        FPath = qgetenv("PATH");
+        qputenv("PATH", JoinPath(FRoot, "bin") + ":" + FPath);
+        qputenv("VIVIVODOD_OPENED", FRecord);
+    }
+
+    void TearDown() override
+    {
+        qputenv("PATH", FPath);
+        qunsetenv("VIVIVODOD_OPENED");
+        ScratchDirectoryTest::TearDown();
+    }
+
+    struct TStart {
+        std::string Count;
+        std::string Argument;
+        unsigned long long Ignored;
+    };
+
+    // The starts recorded once there are `count` of them (the opener runs
+    // detached); fewer when they do not come within ten seconds.
+    std::vector<TStart> Starts(std::size_t count) const
+    {
+        std::vector<TStart> starts;
+        const QDeadlineTimer deadline(10000);
+        do {
+            const std::string text = ReadWhole(FRecord);
+            std::vector<std::string> fields;
+            std::size_t from = 0;
+            for (std::size_t end; (end = text.find('\0', from)) != std::string::npos; from = end + 1)
+                fields.push_back(text.substr(from, end - from));
+            starts.clear();
+            for (std::size_t i = 0; i + 2 < fields.size(); i += 3)
+                starts.push_back(TStart{fields[i], fields[i + 1], std::stoull(fields[i + 2], nullptr, 16)});
+            if (starts.size() >= count)
+                break;
+            QThread::msleep(10);
+        } while (!deadline.hasExpired());
+        return starts;
+    }
+
+    QByteArray FRoot;
+    QByteArray FRecord;
+    QByteArray FPath;
+};
+
+} // namespace
+
+TEST_F(DesktopShell, HandsTheOpenerThePathByteForByte)
+{
+    const QByteArray names[] = {
+        "caf\xe9",                 // Latin-1, not valid UTF-8
+        "\xff\xfe.bin",            // no encoding's text
+        "a b'c\"$(echo x)%41.txt", // blanks, quotes, a command and a percent escape stay as written
+        "-n",                      // an option's look
+        "line\nbreak",
+    };
+    TDesktopShell shell;
+    std::size_t count = 0;
+    for (const QByteArray& name : names) {
+        const QByteArray path = JoinPath(FRoot, name);
+        WriteWhole(path, "to be opened");
+        shell.OpenFile(path);
+        const std::vector<TStart> starts = Starts(++count);
+        ASSERT_EQ(starts.size(), count) << name.toStdString();
+        EXPECT_EQ(starts.back().Count, "1") << name.toStdString();
+        EXPECT_EQ(starts.back().Argument, path.toStdString());
+        unlink(path.constData()); // a name that does not decode is beyond the folder's own clean-up
+    }
+}
+
+TEST_F(DesktopShell, AnEmptyPathStartsNothing)
+{
+    TDesktopShell shell;
+    shell.OpenFile(QByteArray());
+    const QByteArray path = JoinPath(FRoot, "after");
+    shell.OpenFile(path);
+    const std::vector<TStart> starts = Starts(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts.front().Argument, path.toStdString());
+}
+
+TEST_F(DesktopShell, TheOpenerIgnoresNoSignalThatThisProgramIgnores)
+{
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    TDesktopShell shell;
+    shell.OpenFile(JoinPath(FRoot, "a.txt"));
+    std::signal(SIGXFSZ, previous);
+    const std::vector<TStart> starts = Starts(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts.front().Ignored & (1ULL << (SIGXFSZ - 1)), 0u);
+}

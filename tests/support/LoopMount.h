@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// A file system made in an image file and mounted through a loop device for
+// the object's lifetime; unmounted (lazily, should a file still be open) when
+// it goes. Needs root, the file system's mkfs and loop devices: Mounted()
+// says whether it all worked, and Failure() what did not, for GTEST_SKIP.
+class TLoopMount {
+public:
+    // type as mkfs and mount know it ("btrfs", "ext4", "xfs"); options for mount -o.
+    TLoopMount(const std::string& image, const std::string& mountPoint, const std::string& type,
+               const std::string& options = "");
+    ~TLoopMount();
+    TLoopMount(const TLoopMount&) = delete;
+    TLoopMount& operator=(const TLoopMount&) = delete;
+
+    bool Mounted() const { return FMounted; }
+    const std::string& Failure() const { return FFailure; }
+    const std::string& MountPoint() const { return FMountPoint; }
+    // Unmounts now, so that the image holds everything written; true when it did.
+    bool Unmount();
+
+private:
+    std::string FMountPoint;
+    std::string FFailure;
+    bool FMounted = false;
+};
