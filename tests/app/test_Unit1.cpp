@@ -43,6 +43,7 @@
 #include "platform/widgets/DriveComboBox.h"
 #include "platform/system/FileServices.h"
 #include "platform/widgets/FocusOrder.h"
+#include "platform/widgets/LoopHold.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shell.h"
 #include "support/ScratchDirectory.h"
@@ -818,6 +819,26 @@ TEST_F(MainWindow, AChangeSeenWhileDeleteRunsWaitsUntilTheCommandHasEnded)
     EXPECT_FALSE(Exists("c.txt"));
     EXPECT_EQ(FileListState(), "arrived.txt b.txt");
     EXPECT_TRUE(reports.empty());
+}
+
+// The wipe holds the loop while the window is disabled, and only then: a
+// question asked before it (with the window enabled) takes its answer.
+TEST_F(MainWindow, DeleteHoldsTheLoopWhileTheWindowIsDisabled)
+{
+    ShowActive();
+    Select({"a.txt"});
+    bool heldDuringTheWrites = false;
+    bool enabledDuringTheWrites = true;
+    files.DuringFirstWrite = [&] {
+        heldDuringTheWrites = TLoopHold::Holding();
+        enabledDuringTheWrites = form->Enabled();
+    };
+    EXPECT_FALSE(TLoopHold::Holding());
+    SendClick(form->deletebutton);
+    EXPECT_TRUE(heldDuringTheWrites);
+    EXPECT_FALSE(enabledDuringTheWrites);
+    EXPECT_FALSE(TLoopHold::Holding()) << "the hold outlived the command";
+    EXPECT_FALSE(Exists("a.txt"));
 }
 
 TEST_F(MainWindow, DeleteWipesAShownDotFileLikeAnyOther)
