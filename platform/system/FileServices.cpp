@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QScopeGuard>
+
 #include "platform/system/Exception.h"
 #include "platform/system/SystemErrors.h"
 
@@ -243,11 +245,12 @@ void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
 {
     if (file < 0 || file != FClosed)
         RaiseSystemError(EBADF);
+    // The file stays held until the end, so that its inode number cannot pass
+    // to a file made under the name while the entry is compared and unlinked.
+    const auto release = qScopeGuard([this] { ReleaseClosed(); });
     struct stat wiped;
-    const int wipedError = fstat(FClosedPin, &wiped) == 0 ? 0 : errno;
-    ReleaseClosed();
-    if (wipedError != 0)
-        RaiseSystemError(wipedError);
+    if (fstat(FClosedPin, &wiped) != 0)
+        RaiseSystemError(errno);
     if (!IsPassable(name))
         throw EInOutError(kPathNotFound);
     // Another file under the name already: it is not touched at all.
