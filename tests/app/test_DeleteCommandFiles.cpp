@@ -29,35 +29,9 @@
 #include "platform/system/FileSizeLimit.h"
 #include "platform/system/SystemErrors.h"
 #include "support/ScratchDirectory.h"
+#include "support/SelectedFilesWindow.h"
 
 namespace {
-
-// A file list in which every entry is selected.
-class SelectAllWindow : public TWindowOperations {
-public:
-    explicit SelectAllWindow(std::vector<QByteArray> names) : FNames(std::move(names)) {}
-
-    int EntryCount() override { return int(FNames.size()); }
-    bool EntrySelected(int) override { return true; }
-    QByteArray EntryName(int index) override { return FNames.at(index); }
-    void SetGaugePosition(int position) override { Gauge.push_back(position); }
-    void UpdateGauge() override {}
-    void SetScreenCursorBusy(bool) override {}
-    void SetMainWindowEnabled(bool) override {}
-    void RereadFileList() override { ++Rereads; }
-    // These files are on the test machine's own disk, where nothing is asked.
-    bool AskDeleteAnyway(const QString& question) override
-    {
-        ADD_FAILURE() << "asked: " << question.toStdString();
-        return false;
-    }
-
-    std::vector<int> Gauge;
-    int Rereads = 0;
-
-private:
-    std::vector<QByteArray> FNames;
-};
 
 // Sets an inode flag (as chattr does) for its own lifetime, where the file
 // system and the process's privileges allow it.
@@ -103,7 +77,7 @@ std::string OldContent(std::size_t size)
 }
 
 // The code of the EInOutError that the command raises, or 0 when it completes.
-int RunCommand(SelectAllWindow& window, TFileServices& files = SystemFileServices())
+int RunCommand(TSelectedFilesWindow& window, TFileServices& files = SystemFileServices())
 {
     TDeleteCommand command(window, files);
     try {
@@ -139,7 +113,7 @@ TEST_F(DeleteCommandFilesTest, LeavesOnlyXInTheBlocksOfEveryFile)
         ASSERT_EQ(link(c.name.constData(), ("kept-" + c.name.left(20)).constData()), 0) << c.label;
         names.push_back(c.name);
     }
-    SelectAllWindow window(names);
+    TSelectedFilesWindow window(names);
 
     EXPECT_EQ(RunCommand(window), 0);
 
@@ -158,7 +132,7 @@ TEST_F(DeleteCommandFilesTest, VanishedFileStopsTheCommand)
     WriteWhole("a", "first");
     ASSERT_EQ(link("a", "kept-a"), 0);
     WriteWhole("c", "third", 0444);
-    SelectAllWindow window({"a", "b", "c"});
+    TSelectedFilesWindow window({"a", "b", "c"});
 
     EXPECT_EQ(RunCommand(window), 2);
 
@@ -180,7 +154,7 @@ TEST_F(DeleteCommandFilesTest, UnwritableFileIsReportedAndKept)
         const ScopedInodeFlag immutable("b", FS_IMMUTABLE_FL);
         if (!immutable.IsSet())
             return -1;
-        SelectAllWindow window({"a", "b", "c"});
+        TSelectedFilesWindow window({"a", "b", "c"});
         return RunCommand(window);
     }();
     if (code == -1)
@@ -210,7 +184,7 @@ int RunCommandAsNobody(const std::vector<QByteArray>& names)
     if (child == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
             _exit(kNoChild);
-        SelectAllWindow window(names);
+        TSelectedFilesWindow window(names);
         _exit(RunCommand(window) & 0xff);
     }
     int status = 0;
@@ -259,7 +233,7 @@ TEST_F(DeleteCommandFilesTest, FailedDeletionStopsTheCommandAndIsReported)
         case ImmutableFolder: {
             const ScopedInodeFlag flag(".", c.obstacle == AppendOnlyFolder ? FS_APPEND_FL : FS_IMMUTABLE_FL);
             if (flag.IsSet()) {
-                SelectAllWindow window({"f", "g"});
+                TSelectedFilesWindow window({"f", "g"});
                 code = RunCommand(window);
             } else {
                 note = kNoInodeFlags;
@@ -268,7 +242,7 @@ TEST_F(DeleteCommandFilesTest, FailedDeletionStopsTheCommandAndIsReported)
         }
         case BindMountedFile:
             if (std::system("mount --bind ../source-of-f f 2>/dev/null") == 0) {
-                SelectAllWindow window({"f", "g"});
+                TSelectedFilesWindow window({"f", "g"});
                 code = RunCommand(window);
                 EXPECT_EQ(ReadWhole("f"), "XXXXXXXXXXXXXXXX") << "the mounted file was overwritten through its name";
                 EXPECT_EQ(std::system("umount f"), 0);
@@ -279,7 +253,7 @@ TEST_F(DeleteCommandFilesTest, FailedDeletionStopsTheCommandAndIsReported)
         case ReadOnlyFolder:
             if (geteuid() != 0) {
                 ASSERT_EQ(chmod(".", 0555), 0);
-                SelectAllWindow window({"f", "g"});
+                TSelectedFilesWindow window({"f", "g"});
                 code = RunCommand(window);
                 chmod(".", 0755);
             } else {
@@ -335,7 +309,7 @@ TEST_F(DeleteCommandFilesTest, AFileSavedOverTheWipedNameIsNotDeleted)
     WriteWhole("a", "old contents");
     ASSERT_EQ(link("a", "kept-a"), 0);
     WriteWhole("b", "untouched");
-    SelectAllWindow window({"a", "b"});
+    TSelectedFilesWindow window({"a", "b"});
     ReplacedBeforeItsDelete files;
 
     EXPECT_EQ(RunCommand(window, files), kFileReplaced);
@@ -361,7 +335,7 @@ TEST_F(DeleteCommandFilesTest, AFileSizeLimitIsReportedAndTheFileKept)
         const rlimit limit{kLimit, kLimit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(255);
-        SelectAllWindow window({"big", "after"});
+        TSelectedFilesWindow window({"big", "after"});
         _exit(RunCommand(window));
     }
     int status = 0;
@@ -383,7 +357,7 @@ TEST_F(DeleteCommandFilesTest, RefusesEntriesThatAreNotRegularFiles)
     ASSERT_EQ(mkfifo("fifo", 0444), 0);
     ASSERT_EQ(mkdir("folder", 0555), 0);
     for (const QByteArray name : {"link", "fifo", "folder"}) {
-        SelectAllWindow window({name});
+        TSelectedFilesWindow window({name});
         alarm(20); // a FIFO opened the blocking way would hang here
         EXPECT_EQ(RunCommand(window), 5) << name.constData();
         alarm(0);
@@ -428,7 +402,7 @@ TEST_F(DeleteCommandFilesTest, LeavesNoTraceOnTheDevice)
     sync();
     const bool markedBeforeWipe = ReadWhole("../" + image).find(marker) != std::string::npos;
 
-    SelectAllWindow window({"secret"});
+    TSelectedFilesWindow window({"secret"});
     const int code = RunCommand(window);
     const bool deleted = !Exists("secret");
     ASSERT_TRUE(QDir::setCurrent(ScratchPath()));

@@ -17,6 +17,7 @@
 #include "platform/system/FileServices.h"
 #include "platform/widgets/Screen.h"
 #include "support/ScratchDirectory.h"
+#include "support/SelectedFilesWindow.h"
 #include "support/WidgetTesting.h"
 
 namespace {
@@ -106,30 +107,12 @@ private:
     QByteArray FName;
 };
 
-class EveryEntrySelected : public TWindowOperations {
-public:
-    int EntryCount() override { return 1; }
-    bool EntrySelected(int) override { return true; }
-    QByteArray EntryName(int) override { return "log"; }
-    void SetGaugePosition(int) override {}
-    void UpdateGauge() override {}
-    void SetScreenCursorBusy(bool) override {}
-    void SetMainWindowEnabled(bool) override {}
-    void RereadFileList() override {}
-    // These files are on the test machine's own disk, where nothing is asked.
-    bool AskDeleteAnyway(const QString& question) override
-    {
-        ADD_FAILURE() << "asked: " << question.toStdString();
-        return false;
-    }
-};
-
 // A file is deleted only when every byte it holds has been overwritten.
 TEST_F(DeleteCommandOnAFileListTest, AFileThatGrewDuringItsWipeIsNotDeletedHalfWiped)
 {
     WriteWhole("log", std::string(250, 'o'));
     ASSERT_EQ(link("log", "kept-log"), 0);
-    EveryEntrySelected window;
+    TSelectedFilesWindow window({"log"});
     AppendedWhileWiped files;
     TDeleteCommand command(window, files);
     try {

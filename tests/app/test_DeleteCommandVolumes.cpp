@@ -10,37 +10,12 @@
 #include <QByteArray>
 #include <QString>
 
-#include "app/WindowOperations.h"
 #include "platform/system/FileServices.h"
 #include "support/LoopMount.h"
 #include "support/ScratchDirectory.h"
+#include "support/SelectedFilesWindow.h"
 
 namespace {
-
-// One selected file; every question is kept and answered with Cancel.
-class CancellingWindow : public TWindowOperations {
-public:
-    explicit CancellingWindow(QByteArray name) : FName(std::move(name)) {}
-
-    int EntryCount() override { return 1; }
-    bool EntrySelected(int) override { return true; }
-    QByteArray EntryName(int) override { return FName; }
-    void SetGaugePosition(int) override {}
-    void UpdateGauge() override {}
-    void SetScreenCursorBusy(bool) override {}
-    void SetMainWindowEnabled(bool) override {}
-    void RereadFileList() override {}
-    bool AskDeleteAnyway(const QString& question) override
-    {
-        Questions.push_back(question);
-        return false;
-    }
-
-    std::vector<QString> Questions;
-
-private:
-    QByteArray FName;
-};
 
 using DeleteCommandVolumesTest = ScratchDirectoryTest;
 
@@ -59,7 +34,8 @@ TEST_F(DeleteCommandVolumesTest, AsksOnBtrfsOnlyAndCancelLeavesTheFileAsItWas)
         const QByteArray file = QByteArray::fromStdString(volume.MountPoint() + "/secret");
         WriteWhole(file, std::string(100000, 's'));
 
-        CancellingWindow window(file);
+        TSelectedFilesWindow window({file});
+        window.QuestionsExpected = true;
         TDeleteCommand command(window, SystemFileServices());
         command.deletebuttonClick();
 
