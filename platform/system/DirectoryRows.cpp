@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include "platform/system/VisibleName.h"
+
 namespace {
 
 QByteArray Join(const QByteArray& directory, const QByteArray& name)
@@ -21,7 +23,7 @@ std::vector<TDirectoryRow> DirectoryRows(const QByteArray& directory, std::vecto
         if (part.isEmpty())
             continue;
         path = Join(path, part);
-        rows.push_back({QFile::decodeName(part), path, int(rows.size()), true});
+        rows.push_back({VisibleName(part), path, int(rows.size()), true});
     }
     std::sort(subdirectories.begin(), subdirectories.end(), [](const QByteArray& a, const QByteArray& b) {
         const int byText = QFile::decodeName(a).compare(QFile::decodeName(b), Qt::CaseInsensitive);
@@ -29,6 +31,6 @@ std::vector<TDirectoryRow> DirectoryRows(const QByteArray& directory, std::vecto
     });
     const int level = int(rows.size());
     for (const QByteArray& name : subdirectories)
-        rows.push_back({QFile::decodeName(name), Join(path, name), level, false});
+        rows.push_back({VisibleName(name), Join(path, name), level, false});
     return rows;
 }

@@ -9,7 +9,7 @@
 // current one, open, then the current one's subdirectories, closed, each
 // indented by its depth.
 struct TDirectoryRow {
-    QString Text;    // the name as shown ("/" for the root)
+    QString Text;    // the name as shown, every name apart (VisibleName; "/" for the root)
     QByteArray Path; // the full path, byte for byte as on disk
     int Level = 0;   // 0 for the root
     bool Open = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/QtPrinting.h"
+
 TEST(DirectoryRows, PathOpenThenSubdirectoriesSorted)
 {
     const struct {
@@ -46,4 +48,18 @@ TEST(DirectoryRows, NameThatIsNotUtf8KeepsItsBytes)
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2].Path, "/tmp/" + latin1);
     EXPECT_FALSE(rows[2].Text.isEmpty());
+}
+
+// Folder names that differ only in bytes that are not valid UTF-8, or that
+// hold a control character, are shown apart, in the open path too.
+TEST(DirectoryRows, NamesThatWouldLookAlikeAreShownApart)
+{
+    const std::vector<TDirectoryRow> rows = DirectoryRows("/tmp/new\nline", {"caf\xe9", "caf\xe8", "a\tb"});
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[2].Text, "new\\nline");
+    EXPECT_EQ(rows[2].Path, "/tmp/new\nline");
+    std::vector<QString> shown;
+    for (std::size_t i = 3; i < rows.size(); ++i)
+        shown.push_back(rows[i].Text);
+    EXPECT_EQ(shown, (std::vector<QString>{"a\\tb", "caf\\350", "caf\\351"}));
 }
