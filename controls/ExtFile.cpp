@@ -109,6 +109,7 @@ void TExtFileListBox::CalcColumnWidths()
     TCanvas& canvas = Canvas();
     const TFormatSettings& settings = Settings();
     FNameWidth = std::int16_t(canvas.TextWidth(QStringLiteral("XXXXXXXX.XXX")));
+    FNarrowestName = std::int16_t(canvas.TextWidth(QStringLiteral("XXXXXXX")));
     const QString sizeSample = FSeparator ? QStringLiteral("888,888,888") : QStringLiteral("888888888");
     FSizeWidth = std::int16_t(std::max(canvas.TextWidth(sizeSample), canvas.TextWidth(SizeText(FLargestSize))));
     const TDateTime now = FClock();
@@ -181,7 +182,8 @@ void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i].Shown && !columnTexts[i]->isEmpty())
             columns[i].Text = canvas.TextWidth(*columnTexts[i]);
-    const TRowColumns row = PlaceColumns(columns, start, nameLeft, rect.Left, rect.Right);
+    const int narrowest = nameLeft + FNarrowestName + ColumnGap;
+    const TRowColumns row = PlaceColumns(columns, start, narrowest, nameLeft, rect.Left, rect.Right);
 
     DrawEntry(index, rect, canvas.ElidedText(ItemText(index), row.NameRight - nameLeft));
     const TRightAlignedText rightAligned(canvas.Handle());

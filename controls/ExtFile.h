@@ -50,7 +50,8 @@ public:
     std::int16_t TimeWidth() const { return FTimeWidth; }
 
     // Measures the samples in the canvas's current font: the name
-    // "XXXXXXXX.XXX"; the size the wider of "888,888,888" (or "888888888"
+    // "XXXXXXXX.XXX" (and "XXXXXXX", the least room a name keeps when the
+    // columns are pulled in to fit the row); the size the wider of "888,888,888" (or "888888888"
     // without the separator) and the text of the largest size listed; the
     // date column is the wider of the current date's text and 28 December's,
     // the time column the widest of the current time's text and those of
@@ -99,6 +100,7 @@ private:
     std::int16_t FDatePos = 5;
     std::int16_t FTimePos = 5;
     std::int16_t FNameWidth = 0;
+    std::int16_t FNarrowestName = 0;
     std::int16_t FSizeWidth = 0;
     std::int16_t FDateWidth = 0;
     std::int16_t FTimeWidth = 0;

@@ -39,7 +39,7 @@ std::int16_t ColumnX(OffsetType kind, std::int16_t pos, std::int16_t x, std::int
     return std::int16_t(x + width + pos);
 }
 
-TRowColumns PlaceColumns(const TColumnSpecs& columns, int start, int nameLeft, int left, int right)
+TRowColumns PlaceColumns(const TColumnSpecs& columns, int start, int narrowest, int nameLeft, int left, int right)
 {
     std::array<bool, 3> follows{};
     TRowColumns row = Chain(columns, start, left, follows);
@@ -47,8 +47,9 @@ TRowColumns PlaceColumns(const TColumnSpecs& columns, int start, int nameLeft, i
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (follows[i])
             overflow = std::max(overflow, row.Edges[i] - (right - ColumnGap));
-    if (overflow > 0)
-        row = Chain(columns, start - overflow, left, follows);
+    const int shift = std::min(overflow, start - narrowest);
+    if (shift > 0)
+        row = Chain(columns, start - shift, left, follows);
 
     // A column laid over the name's beginning on purpose does not cut it.
     int nameRight = right;

@@ -38,6 +38,8 @@ constexpr int ColumnGap = 2;
 // Places the columns of a row from `start`, the end of the name column, as
 // ColumnX chains them. When the columns that follow `start` would end past
 // the row's right edge (less the gap), the name column is narrowed by as much
-// first, so that they end inside it; columns placed at a fixed position stay
-// there. The name begins at nameLeft.
-TRowColumns PlaceColumns(const TColumnSpecs& columns, int start, int nameLeft, int left, int right);
+// first, so that they end inside it, but never to a start left of narrowest:
+// the name keeps room to tell the file, and columns too wide for the row then
+// pass its edge. Columns placed at a fixed position stay there. The name
+// begins at nameLeft.
+TRowColumns PlaceColumns(const TColumnSpecs& columns, int start, int narrowest, int nameLeft, int left, int right);

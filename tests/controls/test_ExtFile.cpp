@@ -489,8 +489,8 @@ TEST_F(ExtFileTest, MeasuresTheSamplesEveryRow)
     EXPECT_EQ(FList.SizeWidth(), 60) << "5368709120";
     FList.Recorder.Measures = 0;
     Draw("a.txt");
-    EXPECT_EQ(FList.Recorder.Measures, 11)
-        << "name, size and largest size, two dates, three times and the row's three texts";
+    EXPECT_EQ(FList.Recorder.Measures, 12)
+        << "name and narrowest name, size and largest size, two dates, three times and the row's three texts";
 }
 
 TEST_F(ExtFileTest, TextAlignmentIsRestoredAfterEveryRow)
@@ -756,6 +756,7 @@ TEST_F(ExtFileTest, RowsDrawnOffscreen)
         std::vector<TListedFile> files;
         std::vector<TShownRow> rows;
         bool scrollBar;
+        bool fitsInTheRow = true; // false: the columns pass the edge so that the names keep room
     } cases[] = {
         {"long names and names that looked alike",
          "filelist-long-names.png",
@@ -791,6 +792,19 @@ TEST_F(ExtFileTest, RowsDrawnOffscreen)
          many,
          {{"file-10.txt", false, "1,000", "10:05:00 PM"}, {"file-30.txt", false, "1,020", "10:05:00 PM"}},
          true},
+        // Dates and times as wide as ja_JP's beside a 10-digit size and a
+        // scroll bar leave no room for names unless the columns give way.
+        {"ja_JP with a big file and a scroll bar",
+         "filelist-ja_JP.png",
+         "ja_JP.UTF-8",
+         [&many] {
+             std::vector<TListedFile> files = many;
+             files.push_back({"debian-12-dvd.iso", 4700000000, At(2023, 6, 10, 12, 0, 0)});
+             return files;
+         }(),
+         {},
+         true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -826,7 +840,9 @@ TEST_F(ExtFileTest, RowsDrawnOffscreen)
         std::map<int, std::vector<TPaintedCanvas::TDrawn>> byRow;
         for (const auto& drawn : list.Painted.Drawn) {
             EXPECT_GE(drawn.Left, 0) << drawn.Text;
-            EXPECT_LE(drawn.Right, rowRight - ColumnGap) << drawn.Text;
+            if (c.fitsInTheRow) {
+                EXPECT_LE(drawn.Right, rowRight - ColumnGap) << drawn.Text;
+            }
             byRow[drawn.Y].push_back(drawn);
         }
         std::set<std::string> names;

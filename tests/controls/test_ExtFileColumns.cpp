@@ -28,12 +28,16 @@ TEST(PlaceColumns, EndInsideTheRowAndCutTheName)
         int start, nameLeft, left, right;
         std::array<std::int16_t, 3> edges;
         int nameRight;
+        int narrowest = 0; // the least start the name column may be narrowed to
     } cases[] = {
         {"room enough: where the chain puts them", Defaults(), 72, 2, 0, 300, {132, 177, 232}, 70},
         {"exactly to the gap before the edge", Defaults(), 72, 2, 0, 234, {132, 177, 232}, 70},
         {"one pixel more: the name column narrows", Defaults(), 72, 2, 0, 233, {131, 176, 231}, 69},
         {"a narrow row, e.g. beside a scroll bar", Defaults(), 72, 2, 0, 200, {98, 143, 198}, 36},
         {"a row that starts at 10", Defaults(), 82, 12, 10, 210, {108, 153, 208}, 46},
+        // Wide date and time texts (ja_JP) in a narrow list: the name keeps
+        // room to tell the file, and the columns give way past the edge.
+        {"too narrow: the name keeps its narrowest", Defaults(), 72, 2, 0, 150, {102, 147, 202}, 40, 42},
         {"a size text wider than its column cuts the name sooner",
          Defaults([](TColumnSpecs& c) { c[0].Text = 84; }),
          72,
@@ -98,7 +102,7 @@ TEST(PlaceColumns, EndInsideTheRowAndCutTheName)
          300},
     };
     for (const auto& c : cases) {
-        const TRowColumns row = PlaceColumns(c.columns, c.start, c.nameLeft, c.left, c.right);
+        const TRowColumns row = PlaceColumns(c.columns, c.start, c.narrowest, c.nameLeft, c.left, c.right);
         for (std::size_t i = 0; i < 3; ++i) {
             if (c.columns[i].Shown) {
                 EXPECT_EQ(row.Edges[i], c.edges[i]) << c.name << ": column " << i;
