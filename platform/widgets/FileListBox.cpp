@@ -68,7 +68,7 @@ void TFileListBox::SetDirectory(const QByteArray& directory)
         return;
     }
     std::vector<TListedEntry> listed;
-    FDirectory.Enter(target, [&](const QByteArray& current) { listed = List(current); });
+    FDirectory.Enter(target, [&](const QByteArray&) { listed = ListCurrentDirectory(); });
     TakeEntries(std::move(listed));
 }
 
@@ -90,7 +90,7 @@ void TFileListBox::ReadFileNames()
     if (!HandleAllocated())
         return;
     std::vector<TListedEntry> listed;
-    FDirectory.Reread([&](const QByteArray& current) { listed = List(current); });
+    FDirectory.Reread([&](const QByteArray&) { listed = ListCurrentDirectory(); });
     TakeEntries(std::move(listed));
 }
 
@@ -132,9 +132,9 @@ void TFileListBox::MakeListedDirectoryCurrent() const
     FDirectory.MakeCurrent();
 }
 
-std::vector<TListedEntry> TFileListBox::List(const QByteArray& directory) const
+std::vector<TListedEntry> TFileListBox::ListCurrentDirectory() const
 {
-    return ListDirectory(directory, FFileType, TFileMask(FMask));
+    return ListDirectory(".", FFileType, TFileMask(FMask));
 }
 
 void TFileListBox::TakeEntries(std::vector<TListedEntry>&& listed)

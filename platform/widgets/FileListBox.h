@@ -102,6 +102,10 @@ protected:
     virtual void Change();
     // The entries were listed afresh, just before OnChange.
     virtual void Listed() {}
+    // Lists the process's current directory, which is the listed one when it
+    // is called: by "." and not by its path, which another program may point
+    // at another directory at any moment.
+    virtual std::vector<TListedEntry> ListCurrentDirectory() const;
     // Puts other pictures in place of the three loaded at construction.
     void SetPictures(QPixmap executable, QPixmap closedFolder, QPixmap unknownFile);
 
@@ -114,7 +118,6 @@ private:
     };
 
     const TEntry& Entry(int index) const;
-    std::vector<TListedEntry> List(const QByteArray& directory) const;
     // The listing becomes the list's entries; then OnChange.
     void TakeEntries(std::vector<TListedEntry>&& listed);
     static TPicture PictureFor(const TListedEntry& entry);

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -278,4 +282,56 @@ TEST_F(FileListBoxTest, RereadKeepsTheRowsInView)
     FList.Reread();
     EXPECT_EQ(FList.TopIndex(), 20);
     EXPECT_EQ(FList.ItemName(FList.ItemIndex()), current);
+}
+
+namespace {
+
+// A list whose folder another program swaps for a symbolic link to another
+// folder just as the list reads it: after the change of directory and before
+// the listing.
+class SwappedWhileListed : public TFileListBox {
+public:
+    std::function<void()> Swap;
+
+protected:
+    std::vector<TListedEntry> ListCurrentDirectory() const override
+    {
+        if (Swap)
+            std::exchange(const_cast<SwappedWhileListed*>(this)->Swap, nullptr)();
+        return TFileListBox::ListCurrentDirectory();
+    }
+};
+
+} // namespace
+
+// The entries listed are the folder that became current, whatever its path
+// leads to by the time it is listed, on a re-read and on a change alike.
+TEST_F(FileListBoxTest, ListsTheFolderThatIsCurrentNotWhatItsPathLeadsToMeanwhile)
+{
+    const QByteArray listed = JoinPath(FRoot, "listed");
+    const QByteArray other = JoinPath(FRoot, "other");
+    for (const QByteArray& folder : {listed, other})
+        ASSERT_EQ(mkdir(folder.constData(), 0755), 0);
+    MakeFile(JoinPath(listed, "mine.txt"));
+    MakeFile(JoinPath(other, "theirs.txt"));
+    for (const bool reread : {false, true}) {
+        SCOPED_TRACE(reread ? "re-read" : "change of directory");
+        const QByteArray moved = JoinPath(FRoot, reread ? "moved-on-reread" : "moved-on-change");
+        SwappedWhileListed list;
+        list.SetDirectory(reread ? listed : FRoot);
+        list.HandleNeeded();
+        list.Swap = [&] {
+            ASSERT_EQ(rename(listed.constData(), moved.constData()), 0);
+            ASSERT_EQ(symlink(other.constData(), listed.constData()), 0);
+        };
+        if (reread)
+            list.ReadFileNames();
+        else
+            list.SetDirectory(listed);
+        EXPECT_EQ(Texts(list), std::vector<std::string>{"mine.txt"});
+        EXPECT_EQ(CurrentDirectory(), moved);
+        ChangeDirectory(FStart);
+        ASSERT_EQ(unlink(listed.constData()), 0);
+        ASSERT_EQ(rename(moved.constData(), listed.constData()), 0);
+    }
 }
