@@ -7,8 +7,8 @@
 // RunProject1 reads the command line, runs them all in that order and
 // returns the process's exit code.
 
-// Creates the QApplication (unless one exists already) with high-dpi scaling
-// off, then the application object with the program's title and icon, and
+// Creates the QApplication (unless one exists already), Qt's scaling left on
+// for the screen's scale, then the application object with the program's title and icon, and
 // reads the locale formats; a file-size limit no longer ends the process.
 // argc must outlive the platform.
 void InitializePlatform(int& argc, char** argv);

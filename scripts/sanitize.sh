@@ -5,6 +5,8 @@
 # end-to-end tests runs under the sanitizers too). A finding fails its test.
 # Leaks that belong to the libraries below the program are suppressed by
 # tests/sanitizers/lsan.supp. Arguments go to ctest (-L e2e, -R name, ...).
+# The picture-only tests (label artifacts) are left out; VIVIVODOD_SANITIZE_SKIP
+# names other labels to leave out as one regular expression.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -16,4 +18,4 @@ export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp
 cd build-asan
-ctest --output-on-failure --timeout 900 "$@"
+ctest --output-on-failure --no-tests=error --timeout 900 -LE "${VIVIVODOD_SANITIZE_SKIP:-artifacts}" "$@"

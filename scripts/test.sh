@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
 cd build
-ctest --output-on-failure --timeout 600 -LE artifacts "$@"
+ctest --output-on-failure --no-tests=error --timeout 600 -LE artifacts "$@"
 if ! ctest --output-on-failure --timeout 600 -L artifacts "$@"; then
     echo "note: a test that only writes pictures (label artifacts) failed; the tests above passed" >&2
 fi
