@@ -116,11 +116,16 @@ public:
     TFileFacts Facts(const QByteArray& name) override
     {
         TFileFacts facts;
-        // Non-blocking, so that a FIFO put in the file's place cannot hang here.
+        // Refuse what is plainly not a regular file before opening it: opening
+        // a FIFO releases a writer blocked on it, opening a device can have
+        // effects of its own.
+        struct stat status {};
+        if (lstat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            return facts;
+        // Non-blocking, so that a FIFO swapped in since the look cannot hang here.
         const int fd = open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             return facts;
-        struct stat status {};
         struct statfs volume {};
         char real[PATH_MAX];
         if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && fstatfs(fd, &volume) == 0 &&

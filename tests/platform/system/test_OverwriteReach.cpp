@@ -2,6 +2,7 @@
 // substitute for the system calls reports, then on loop-mounted images.
 #include "platform/system/OverwriteReach.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -175,6 +177,25 @@ TEST_F(SystemFileProbeTest, FactsOfRegularFilesOnly)
         EXPECT_FALSE(SystemFileProbe().Facts(other).FileSystemType.has_value()) << other;
     EXPECT_TRUE(SystemFileProbe().Exists("link"));
     EXPECT_FALSE(SystemFileProbe().Exists("missing"));
+}
+
+// Opening a FIFO releases a writer blocked on it, and opening a device can
+// have effects of its own: an entry that is not a regular file is never opened.
+TEST_F(SystemFileProbeTest, OpensNoFifoPutAtTheName)
+{
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, "fifo", IN_OPEN), 0);
+
+    EXPECT_FALSE(SystemFileProbe().Facts("fifo").FileSystemType.has_value());
+
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = read(watch, events, sizeof events);
+    const int error = errno;
+    EXPECT_EQ(got, -1) << "the FIFO was opened";
+    EXPECT_EQ(error, EAGAIN);
+    close(watch);
 }
 
 // Real file systems on loop-mounted images (root only), each file checked
