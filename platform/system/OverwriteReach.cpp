@@ -34,10 +34,15 @@ constexpr TUnreachableType kUnreachableTypes[] = {
     {0x2FC12FC1, TMissReason::CopyOnWrite, "zfs"},
     {0xCA451A4E, TMissReason::CopyOnWrite, "bcachefs"},
     {0x3434, TMissReason::LogStructured, "nilfs2"},
+    {0xF2F52010, TMissReason::LogStructured, "f2fs"}, // writes out of place
     {0x6969, TMissReason::Network, "nfs"},
     {0x517B, TMissReason::Network, "smb"},
     {0xFF534D42, TMissReason::Network, "cifs"},
     {0xFE534D42, TMissReason::Network, "smb2"},
+    {0x00C36400, TMissReason::Network, "ceph"},
+    {0x01021997, TMissReason::Network, "9p"},
+    {0x6B414653, TMissReason::Network, "afs"}, // OpenAFS
+    {0x5346414F, TMissReason::Network, "afs"}, // the kernel's kAFS
     {0x65735546, TMissReason::UserSpace, "fuse"},
 };
 
