@@ -129,11 +129,13 @@ void TDeleteCommand::WipeEntry(int index)
         }
         FFiles.Write(file, block.data(), static_cast<int>(std::max<std::int64_t>(remaining, 0)));
     } catch (...) {
-        // Release the handle so that a failed file does not keep its volume busy.
+        // Release the handle, and the hold kept for a delete that is not
+        // coming, so that a failed file does not keep its volume busy.
         try {
             FFiles.Close(file);
         } catch (...) {
         }
+        FFiles.ReleaseHeld();
         throw;
     }
     FFiles.Close(file);

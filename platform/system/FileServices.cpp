@@ -96,7 +96,7 @@ QByteArray MoveAside(const QByteArray& name)
 
 TPosixFileServices::~TPosixFileServices()
 {
-    ReleaseClosed();
+    ReleaseHeld();
     for (const auto& open : FOpen)
         ::close(open.first);
 }
@@ -136,7 +136,7 @@ bool TPosixFileServices::WriteAttributes(const QByteArray& name, std::uint16_t a
 TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
 {
     // Its number may come back for this file: a delete then must not take it for the closed one.
-    ReleaseClosed();
+    ReleaseHeld();
     if (!IsPassable(name))
         throw EInOutError(kPathNotFound);
     // Refuse what is plainly not a regular file before opening it: opening a
@@ -207,7 +207,7 @@ void TPosixFileServices::Close(TFileHandle file)
 {
     const TOpenFile state = Opened(file);
     FOpen.erase(file);
-    ReleaseClosed();
+    ReleaseHeld();
     // Without the flush, unlinking the file lets the kernel drop the
     // overwritten pages unwritten, and the old data stays on the disk.
     const int flushError = fdatasync(file) == 0 ? 0 : errno;
@@ -247,7 +247,7 @@ void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
         RaiseSystemError(EBADF);
     // The file stays held until the end, so that its inode number cannot pass
     // to a file made under the name while the entry is compared and unlinked.
-    const auto release = qScopeGuard([this] { ReleaseClosed(); });
+    const auto release = qScopeGuard([this] { ReleaseHeld(); });
     struct stat wiped;
     if (fstat(FClosedPin, &wiped) != 0)
         RaiseSystemError(errno);
@@ -278,7 +278,7 @@ void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
     RaiseSystemError(error);
 }
 
-void TPosixFileServices::ReleaseClosed()
+void TPosixFileServices::ReleaseHeld()
 {
     if (FClosedPin >= 0)
         ::close(FClosedPin);

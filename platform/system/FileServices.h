@@ -51,6 +51,10 @@ public:
     // opened on and has since been closed without a failure; whatever else
     // holds the name then is left in place, and kFileReplaced is raised.
     virtual void Delete(TFileHandle file, const QByteArray& name) = 0;
+    // Lets go of whatever is still held of a closed file whose delete is not
+    // coming (the command stopped on a failure), so that its volume is not
+    // kept busy.
+    virtual void ReleaseHeld() {}
 };
 
 // The services on a POSIX file system. There the attribute word is derived:
@@ -69,9 +73,9 @@ public:
 //
 // Between the close and the delete, another program may put a new file under
 // the name (an editor's atomic save, a log rotation). So a closed file stays
-// held, its inode pinned, until its delete or the next open or close, and the delete
-// first moves the entry aside to a private name, where nobody else looks for
-// it, and unlinks it there only if it is the file held.
+// held, its inode pinned, until its delete, its release or the next open or
+// close, and the delete first moves the entry aside to a private name, where
+// nobody else looks for it, and unlinks it there only if it is the file held.
 class TPosixFileServices : public TFileServices {
 public:
     TPosixFileServices() = default;
@@ -86,6 +90,7 @@ public:
     std::int64_t Write(TFileHandle file, const char* data, int count) override;
     void Close(TFileHandle file) override;
     void Delete(TFileHandle file, const QByteArray& name) override;
+    void ReleaseHeld() override;
 
 private:
     struct TOpenFile {
@@ -100,11 +105,9 @@ private:
     void AdviseAtOpen(int fd, TOpenFile& state);
     void AdviseAfterWrite(int fd, TOpenFile& state);
 
-    void ReleaseClosed();
-
     std::unordered_map<int, TOpenFile> FOpen;
-    // The file closed last, until its delete or the next open or close: its
-    // handle and a descriptor of its own.
+    // The file closed last, until its delete, its release or the next open or
+    // close: its handle and a descriptor of its own.
     TFileHandle FClosed = -1;
     int FClosedPin = -1;
 };

@@ -320,6 +320,39 @@ TEST_F(DeleteCommandFilesTest, AFileSavedOverTheWipedNameIsNotDeleted)
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), 3) << "no private name left behind";
 }
 
+// The real file services, with a write that fails as on a full disk.
+class FailingWrite : public TPosixFileServices {
+public:
+    std::int64_t Write(TFileHandle, const char*, int) override { throw EInOutError(kDiskFull); }
+};
+
+// Whether any descriptor of this process refers to the named file.
+bool HeldOpen(const char* name)
+{
+    const QByteArray wanted = QFile::encodeName(QDir::current().absoluteFilePath(QString::fromLatin1(name)));
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t length = readlink(QFile::encodeName(descriptors.filePath(fd)).constData(), target, sizeof target);
+        if (length > 0 && QByteArray(target, length) == wanted)
+            return true;
+    }
+    return false;
+}
+
+// A failed wipe keeps no hold on its file: a volume that is still busy cannot be unmounted.
+TEST_F(DeleteCommandFilesTest, AFailedWipeLeavesItsFileClosed)
+{
+    WriteWhole("a", "old contents");
+    TSelectedFilesWindow window({"a"});
+    FailingWrite files;
+
+    EXPECT_EQ(RunCommand(window, files), kDiskFull);
+
+    EXPECT_EQ(ReadWhole("a"), "old contents");
+    EXPECT_FALSE(HeldOpen("a"));
+}
+
 // Under ulimit -f below a selected file's size, the write that reaches the
 // limit must fail and be reported, not end the program mid-file. Run in a
 // child, since both the limit and the signal's action are the process's.
