@@ -6,6 +6,11 @@ Exception::Exception(QString message) : FMessage(std::move(message)), FUtf8(FMes
 
 EInOutError::EInOutError(int errorCode) : Exception(ErrorMessage(errorCode)), FErrorCode(errorCode) {}
 
+EInOutError::EInOutError(int errorCode, const QString& fileName)
+    : Exception(ErrorMessage(errorCode).arg(fileName)), FErrorCode(errorCode)
+{
+}
+
 void CheckListIndex(int index, int count)
 {
     if (index < 0 || index >= count)

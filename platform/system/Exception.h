@@ -38,6 +38,8 @@ void CheckListIndex(int index, int count);
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int errorCode);
+    // For a code whose text names a file.
+    EInOutError(int errorCode, const QString& fileName);
     int ErrorCode() const { return FErrorCode; }
 
 private:

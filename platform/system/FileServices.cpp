@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QScopeGuard>
 
 #include "platform/system/Exception.h"
@@ -267,15 +268,20 @@ void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
         error = errno;
     else if (!SameFile(entry, wiped))
         error = -1;
-    else if (unlinkat(AT_FDCWD, aside.constData(), 0) == 0)
+    else if ((error = UnlinkAside(aside)) == 0)
         return;
-    else
-        error = errno;
-    // What is not deleted goes back under its name, unless the name has been taken meanwhile.
-    RenameWithoutReplacing(aside, name);
+    // What is not deleted goes back under its name, unless the name has been
+    // taken meanwhile: then it stays hidden under the private one, and says so.
+    if (RenameWithoutReplacing(aside, name) == EEXIST)
+        throw EInOutError(kFileKeptAside, QFile::decodeName(aside));
     if (error < 0)
         throw EInOutError(kFileReplaced);
     RaiseSystemError(error);
+}
+
+int TPosixFileServices::UnlinkAside(const QByteArray& aside)
+{
+    return unlinkat(AT_FDCWD, aside.constData(), 0) == 0 ? 0 : errno;
 }
 
 void TPosixFileServices::ReleaseHeld()

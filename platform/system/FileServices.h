@@ -76,6 +76,8 @@ public:
 // held, its inode pinned, until its delete, its release or the next open or
 // close, and the delete first moves the entry aside to a private name, where
 // nobody else looks for it, and unlinks it there only if it is the file held.
+// An entry not unlinked goes back under its name; if another file has taken
+// the name meanwhile, kFileKeptAside names the private name it stays under.
 class TPosixFileServices : public TFileServices {
 public:
     TPosixFileServices() = default;
@@ -91,6 +93,10 @@ public:
     void Close(TFileHandle file) override;
     void Delete(TFileHandle file, const QByteArray& name) override;
     void ReleaseHeld() override;
+
+protected:
+    // Unlinks the entry that the delete moved aside. Returns 0 or an errno.
+    virtual int UnlinkAside(const QByteArray& aside);
 
 private:
     struct TOpenFile {

@@ -20,6 +20,7 @@ constexpr TErrorMessage kErrorMessages[] = {
     {kDiskFull, "Disk full"},
     {kInvalidNumericInput, "Invalid numeric input"},
     {kFileReplaced, "File replaced by another before it was deleted"},
+    {kFileKeptAside, "File kept as %1: its name was taken"},
 };
 
 constexpr bool BelowSystemErrors()

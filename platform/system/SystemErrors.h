@@ -17,9 +17,14 @@ constexpr int kInvalidNumericInput = 106;
 // A file whose name was taken by another file between its overwrite and its
 // deletion: the other file is left alone.
 constexpr int kFileReplaced = 110;
+// A file moved aside for its deletion that could not go back under its name,
+// taken meanwhile by another file: it stays under the private name, which its
+// text names.
+constexpr int kFileKeptAside = 111;
 constexpr int kSystemErrorBase = 1000;
 
 // The report text for a code: the table's, or "I/O error <code>" for any other.
+// A text that names a file holds "%1" for its name.
 QString ErrorMessage(int code);
 
 // The code for a system error number.

@@ -334,6 +334,42 @@ TEST_F(FileServicesTest, DeletesOnlyTheFileItClosed)
     }
 }
 
+// The real services, where the unlink of the entry moved aside fails and
+// another program saves a new file under the name meanwhile.
+class NameTakenWhileAside : public TPosixFileServices {
+public:
+    QByteArray Aside;
+
+protected:
+    int UnlinkAside(const QByteArray& aside) override
+    {
+        Aside = aside;
+        WriteWhole("file", "new contents");
+        return EIO;
+    }
+};
+
+TEST_F(FileServicesTest, AFileThatCannotGoBackUnderItsNameIsReportedUnderTheNameItHas)
+{
+    WriteWhole("file", "data");
+    NameTakenWhileAside services;
+    const TFileHandle file = services.OpenForUpdate("file");
+    services.Write(file, "XXXX", 4);
+    services.Close(file);
+
+    try {
+        services.Delete(file, "file");
+        ADD_FAILURE() << "the delete reported nothing";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode(), kFileKeptAside);
+        EXPECT_EQ(error.Message().toStdString(),
+                  "File kept as " + services.Aside.toStdString() + ": its name was taken");
+    }
+    ASSERT_TRUE(services.Aside.startsWith(".vivivodod-"));
+    EXPECT_EQ(ReadWhole(services.Aside.constData()), "XXXX");
+    EXPECT_EQ(ReadWhole("file"), "new contents");
+}
+
 TEST_F(FileServicesTest, DeletesNothingForAHandleThatIsNotTheOneClosedLast)
 {
     WriteWhole("first", "data");
