@@ -405,6 +405,37 @@ TEST_F(AccessibleProgram, RequestsWhileTheLoopIsHeldAreDiscarded)
     EXPECT_TRUE(AboutBox->isVisible());
 }
 
+// Press is carried out once the request has been answered. A hold that starts
+// in between (the wipe) lets queued calls run in its handling: the deferred
+// work must not act then, nor afterwards.
+TEST_F(AccessibleProgram, APressRequestedJustBeforeAHoldIsNotCarriedOut)
+{
+    TDirectoryListBox* folders = Form1->DirectoryListBox1;
+    const QString directory = folders->Directory();
+    const struct {
+        const char* Name;
+        std::function<QAccessibleInterface*()> Target;
+        std::function<bool()> Untouched;
+    } cases[] = {
+        {"a folder row",
+         [&] { return Accessible(folders)->child(Accessible(folders)->childCount() - 1); },
+         [&] { return folders->Directory() == directory; }},
+        {"the All button", [&] { return Accessible(Form1->selectallbutton); },
+         [&] { return Files()->SelCount() == 0; }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Do(test.Target(), QAccessibleActionInterface::pressAction());
+        {
+            const TLoopHold hold;
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(test.Untouched()) << "during the hold";
+        }
+        ProcessEvents();
+        EXPECT_TRUE(test.Untouched()) << "after the hold";
+    }
+}
+
 TEST_F(AccessibleProgram, FolderRowsMarkTheOpenPathAndPressOpensOne)
 {
     TDirectoryListBox* folders = Form1->DirectoryListBox1;
