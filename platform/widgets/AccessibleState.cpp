@@ -1,5 +1,6 @@
 #include "platform/widgets/AccessibleState.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -9,6 +10,11 @@
 
 bool ControlHeldBack(const QWidget* control)
 {
+    if (!control)
+        return false;
+    // Qt keeps input from a window under a modal one but reports it enabled.
+    if (const QWidget* modal = QApplication::activeModalWidget(); modal && modal != control->window())
+        return true;
     const TForm* form = GetParentForm(control);
     return form && !form->Enabled();
 }

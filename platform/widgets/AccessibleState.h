@@ -8,7 +8,7 @@
 class QWidget;
 
 // True while the control's window takes no input: it is disabled (for a long
-// command it keeps its look).
+// command it keeps its look), or another window is modal.
 bool ControlHeldBack(const QWidget* control);
 
 // The state Qt reports for a widget, and disabled too while it is held back.
