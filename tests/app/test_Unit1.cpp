@@ -197,6 +197,16 @@ protected:
         }
         return state;
     }
+    // The first open of the next wipe finds a.txt gone, and from then on no
+    // descriptor is left to read the list again with, until noneLeft is reset.
+    void FailFirstOpenAndReread(std::optional<TDescriptorLimit>& noneLeft)
+    {
+        files.BeforeOpen = [&noneLeft] {
+            ASSERT_EQ(unlink("a.txt"), 0);
+            noneLeft.emplace(0);
+            ASSERT_TRUE(noneLeft->Applied());
+        };
+    }
     // The directory list's subdirectories of the current directory.
     std::string SubdirectoryNames() const
     {
@@ -513,11 +523,7 @@ TEST_F(MainWindow, ARereadFailureIsReportedAfterTheFailureThatStoppedTheWipe)
     ShowActive();
     Select({"a.txt", "b.txt"});
     std::optional<TDescriptorLimit> noneLeft;
-    files.BeforeOpen = [&] {
-        ASSERT_EQ(unlink("a.txt"), 0);
-        noneLeft.emplace(0);
-        ASSERT_TRUE(noneLeft->Applied());
-    };
+    FailFirstOpenAndReread(noneLeft);
     SendClick(form->deletebutton);
     noneLeft.reset();
     files.BeforeOpen = nullptr;
@@ -537,11 +543,7 @@ TEST_F(MainWindow, DeleteClickedWhileTheCommandReportsRunsNothingMore)
     ShowActive();
     Select({"a.txt", "b.txt"});
     std::optional<TDescriptorLimit> noneLeft;
-    files.BeforeOpen = [&] {
-        ASSERT_EQ(unlink("a.txt"), 0);
-        noneLeft.emplace(0);
-        ASSERT_TRUE(noneLeft->Applied());
-    };
+    FailFirstOpenAndReread(noneLeft);
     bool clicked = false;
     application.SetReportFunction([&](const TErrorReport& report) {
         reports.push_back(report);
