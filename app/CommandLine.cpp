@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/system/VisibleName.h"
+
 namespace {
 
 const char* const ProgramName = "vivivodod";
@@ -47,9 +49,11 @@ bool IsQtFlag(const QByteArray& name)
                        [&](const char* prefix) { return name.startsWith(prefix); });
 }
 
+// The argument as the file list shows a name, so that a message stays on one
+// line and two arguments never read alike.
 QString Quoted(const QByteArray& argument)
 {
-    return QStringLiteral("'%1'").arg(QString::fromLocal8Bit(argument));
+    return QStringLiteral("'%1'").arg(VisibleName(argument));
 }
 
 TCommandLine Failure(const QString& message)

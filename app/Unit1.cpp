@@ -181,6 +181,10 @@ void TForm1::gettotal()
 
 void TForm1::deletebuttonClick(QObject*)
 {
+    // A question or a report of the running command leaves the window
+    // enabled; a Delete clicked then must not start a second run inside it.
+    if (FDeleteCommand.Running())
+        return;
     // The entries' bare names resolve against the process's current
     // directory. A change of drive or directory that failed part-way may have
     // left another one current, and the list's folder may have been renamed

@@ -59,13 +59,28 @@ char32_t CodePoint(const QByteArray& bytes, int i, int length)
     return code;
 }
 
-// Characters that draw nothing or pass for a plain space.
+// Letters and marks that draw nothing or pass for a space, though their
+// category says otherwise: variation selectors, the combining grapheme joiner,
+// Mongolian free variation selectors, the Hangul fillers and the blank braille
+// pattern. Other combining marks stay: scripts such as Devanagari need them.
+bool IsBlankLetterOrMark(char32_t code)
+{
+    return (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0100 && code <= 0xE01EF) || code == 0x034F ||
+           (code >= 0x180B && code <= 0x180D) || code == 0x180F || code == 0x115F || code == 0x1160 ||
+           code == 0x3164 || code == 0xFFA0 || code == 0x2800;
+}
+
+// Characters that draw nothing or pass for a plain space. Private-use
+// characters are drawn by no font in common, each as the same box or blank.
 bool LooksInvisible(char32_t code)
 {
+    if (IsBlankLetterOrMark(code))
+        return true;
     switch (QChar::category(code)) {
     case QChar::Other_Control:
     case QChar::Other_Format:
     case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
     case QChar::Other_NotAssigned:
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:

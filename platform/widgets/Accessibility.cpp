@@ -2,10 +2,6 @@
 
 #include <functional>
 
-#include <QPointer>
-#include <QTimer>
-
-#include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/Accelerator.h"
 #include "platform/widgets/AccessibleList.h"
 #include "platform/widgets/AccessibleState.h"
@@ -70,13 +66,7 @@ public:
             return;
         // As a click of the mouse does, after the request has been answered:
         // the command may hold the loop for long (a wipe) or end the program.
-        QTimer::singleShot(0, Button(), [button = QPointer<TBitBtn>(Button())] {
-            RunInBoundary([&] {
-                const TForm* form = GetParentForm(button);
-                if (button && button->isEnabled() && (!form || form->Enabled()))
-                    button->Click();
-            });
-        });
+        DeferAction(Button(), [button = Button()] { button->Click(); });
     }
 
     QStringList keyBindingsForAction(const QString& action) const override

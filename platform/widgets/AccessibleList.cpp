@@ -1,7 +1,6 @@
 #include "platform/widgets/AccessibleList.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 
 #include "platform/system/ExceptionBoundary.h"
@@ -131,13 +130,11 @@ public:
         }
         // Opening replaces every row, this one's description too: it is
         // done once the request has been answered.
-        QTimer::singleShot(0, DirectoryList(), [list = QPointer<TDirectoryListBox>(DirectoryList()), row] {
-            RunInBoundary([&] {
-                if (!list || row >= list->Count())
-                    return;
-                list->SetItemIndex(row);
-                list->OpenCurrent();
-            });
+        DeferAction(DirectoryList(), [list = DirectoryList(), row] {
+            if (row >= list->Count())
+                return;
+            list->SetItemIndex(row);
+            list->OpenCurrent();
         });
     }
 
@@ -326,15 +323,13 @@ void TAccessibleListBox::SelectionChanged()
 void TAccessibleListBox::FocusGained()
 {
     // Qt announces the list as focused only after its focus-in handler.
-    QTimer::singleShot(0, List(), [list = QPointer<TCustomListBox>(List())] {
-        RunInBoundary([&] {
-            if (!list || !list->hasFocus() || list->ItemIndex() < 0)
-                return;
-            if (!QAccessible::isActive())
-                return;
-            if (auto* self = dynamic_cast<TAccessibleListBox*>(QAccessible::queryAccessibleInterface(list.data())))
-                self->Announce(QAccessible::Focus, list->ItemIndex());
-        });
+    PostToLoop(List(), [list = QPointer<TCustomListBox>(List())] {
+        if (!list || !list->hasFocus() || list->ItemIndex() < 0)
+            return;
+        if (!QAccessible::isActive())
+            return;
+        if (auto* self = dynamic_cast<TAccessibleListBox*>(QAccessible::queryAccessibleInterface(list.data())))
+            self->Announce(QAccessible::Focus, list->ItemIndex());
     });
 }
 

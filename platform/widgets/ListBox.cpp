@@ -229,8 +229,12 @@ bool TCustomListBox::viewportEvent(QEvent* event)
             event->ignore();
             return;
         }
+        // Escaped: Qt would read a name such as "<b>x" as markup. A tip in
+        // rich text wraps at spaces unless kept whole (Qt::convertFromPlainText
+        // gives no "white-space" style and a long name would wrap).
+        const QString shown = QStringLiteral("<p style='white-space:pre'>%1</p>").arg(tip.toHtmlEscaped());
         const TRect row = ItemRect(index);
-        QToolTip::showText(help->globalPos(), tip, viewport(), QRect(row.Left, row.Top, row.Width(), row.Height()));
+        QToolTip::showText(help->globalPos(), shown, viewport(), QRect(row.Left, row.Top, row.Width(), row.Height()));
     });
     return true;
 }

@@ -104,7 +104,8 @@ protected:
     // Draws one row; the default fills it with the brush and draws the
     // entry's text 2 pixels in.
     virtual void DrawRow(int index, const TRect& rect, TOwnerDrawState state);
-    // The tip shown while the pointer rests on a row; none when empty.
+    // The tip shown while the pointer rests on a row, as plain text on one
+    // line; none when empty.
     virtual QString RowToolTip(int index) const;
     // The user changed the current entry or the selection.
     virtual void Click();

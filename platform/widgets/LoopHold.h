@@ -41,6 +41,9 @@ std::int64_t CoarseMilliseconds();
 //  - timers do not fire: they are left out of the handling and fire once
 //    the loop runs again;
 //  - work posted through PostToLoop waits until the hold has ended.
+// Other queued calls and posted events are handled, a zero-delay
+// QTimer::singleShot too (a queued call, not a timer): work that must not
+// run meanwhile goes through PostToLoop or checks Holding() when it runs.
 // Holds nest; the outermost one decides. One thread only.
 class TLoopHold {
 public:

@@ -4,6 +4,7 @@
 // of selection, focus, the gauge and the disabled window during a wipe.
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/LoopHold.h"
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/QuestionBox.h"
 #include "support/AccessibleTesting.h"
 #include "support/InputEvents.h"
 #include "support/QtPrinting.h"
@@ -403,6 +405,65 @@ TEST_F(AccessibleProgram, RequestsWhileTheLoopIsHeldAreDiscarded)
     }
     ProcessEvents();
     EXPECT_TRUE(AboutBox->isVisible());
+}
+
+// Press is carried out once the request has been answered. A hold that starts
+// in between (the wipe) lets queued calls run in its handling: the deferred
+// work must not act then, nor afterwards.
+TEST_F(AccessibleProgram, APressRequestedJustBeforeAHoldIsNotCarriedOut)
+{
+    TDirectoryListBox* folders = Form1->DirectoryListBox1;
+    const QString directory = folders->Directory();
+    const struct {
+        const char* Name;
+        std::function<QAccessibleInterface*()> Target;
+        std::function<bool()> Untouched;
+    } cases[] = {
+        {"a folder row",
+         [&] { return Accessible(folders)->child(Accessible(folders)->childCount() - 1); },
+         [&] { return folders->Directory() == directory; }},
+        {"the All button", [&] { return Accessible(Form1->selectallbutton); },
+         [&] { return Files()->SelCount() == 0; }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Do(test.Target(), QAccessibleActionInterface::pressAction());
+        {
+            const TLoopHold hold;
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(test.Untouched()) << "during the hold";
+        }
+        ProcessEvents();
+        EXPECT_TRUE(test.Untouched()) << "after the hold";
+    }
+}
+
+// A click cannot reach the main window under a modal box (the Delete
+// command's question, an error report); neither can an assistive tool.
+TEST_F(AccessibleProgram, AModalBoxHoldsTheMainWindowsControlsBack)
+{
+    for (int row = 0; row < Files()->Count(); ++row)
+        Files()->SetSelected(row, true);
+    const std::unique_ptr<QMessageBox> box(CreateQuestionBox("vivivodod", "Go on?", "Delete anyway"));
+    box->show();
+    ProcessEvents();
+    ASSERT_EQ(QApplication::activeModalWidget(), box.get());
+    for (QAccessibleInterface* accessible :
+         {Accessible(Form1), Accessible(Form1->deletebutton), Accessible(Files()), FileRow(0)}) {
+        SCOPED_TRACE(Describe(accessible));
+        EXPECT_TRUE(accessible->state().disabled);
+    }
+    Do(FileRow(0), QAccessibleActionInterface::toggleAction());
+    Do(Accessible(Form1->deletebutton), QAccessibleActionInterface::pressAction());
+    ProcessEvents();
+    EXPECT_TRUE(Files()->Selected(0));
+    EXPECT_TRUE(Exists("a.txt"));
+    EXPECT_TRUE(Exists("b.txt"));
+
+    box->hide();
+    ProcessEvents();
+    EXPECT_FALSE(Accessible(Form1->deletebutton)->state().disabled);
+    EXPECT_FALSE(FileRow(0)->state().disabled);
 }
 
 TEST_F(AccessibleProgram, FolderRowsMarkTheOpenPathAndPressOpensOne)

@@ -197,6 +197,16 @@ protected:
         }
         return state;
     }
+    // The first open of the next wipe finds a.txt gone, and from then on no
+    // descriptor is left to read the list again with, until noneLeft is reset.
+    void FailFirstOpenAndReread(std::optional<TDescriptorLimit>& noneLeft)
+    {
+        files.BeforeOpen = [&noneLeft] {
+            ASSERT_EQ(unlink("a.txt"), 0);
+            noneLeft.emplace(0);
+            ASSERT_TRUE(noneLeft->Applied());
+        };
+    }
     // The directory list's subdirectories of the current directory.
     std::string SubdirectoryNames() const
     {
@@ -513,11 +523,7 @@ TEST_F(MainWindow, ARereadFailureIsReportedAfterTheFailureThatStoppedTheWipe)
     ShowActive();
     Select({"a.txt", "b.txt"});
     std::optional<TDescriptorLimit> noneLeft;
-    files.BeforeOpen = [&] {
-        ASSERT_EQ(unlink("a.txt"), 0);
-        noneLeft.emplace(0);
-        ASSERT_TRUE(noneLeft->Applied());
-    };
+    FailFirstOpenAndReread(noneLeft);
     SendClick(form->deletebutton);
     noneLeft.reset();
     files.BeforeOpen = nullptr;
@@ -528,6 +534,40 @@ TEST_F(MainWindow, ARereadFailureIsReportedAfterTheFailureThatStoppedTheWipe)
     EXPECT_EQ(ReadWhole("b.txt"), "contents of b.txt");
     EXPECT_TRUE(form->Enabled());
     EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// The first failure is reported while the command still runs, the window
+// enabled again: a Delete clicked then (an assistive tool can) starts nothing.
+TEST_F(MainWindow, DeleteClickedWhileTheCommandReportsRunsNothingMore)
+{
+    ShowActive();
+    Select({"a.txt", "b.txt"});
+    std::optional<TDescriptorLimit> noneLeft;
+    FailFirstOpenAndReread(noneLeft);
+    bool clicked = false;
+    application.SetReportFunction([&](const TErrorReport& report) {
+        reports.push_back(report);
+        if (clicked)
+            return;
+        clicked = true;
+        EXPECT_TRUE(form->DeleteCommand().Running());
+        noneLeft.reset();
+        files.BeforeOpen = nullptr;
+        form->deletebutton->Click();
+        EXPECT_TRUE(form->DeleteCommand().Running()) << "the command that reports goes on";
+    });
+    SendClick(form->deletebutton);
+    noneLeft.reset();
+    files.BeforeOpen = nullptr;
+
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(files.Steps.size(), 1u) << "only the first open, of a.txt";
+    EXPECT_EQ(files.Steps[0].Name, "a.txt");
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].Text, "File not found.");
+    EXPECT_EQ(reports[1].Text, "Too many open files.");
+    EXPECT_EQ(ReadWhole("b.txt"), "contents of b.txt");
+    EXPECT_FALSE(form->DeleteCommand().Running());
 }
 
 TEST_F(MainWindow, DeleteResolvesNamesInTheListedDirectory)

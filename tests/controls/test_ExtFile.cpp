@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "platform/system/Exception.h"
@@ -727,6 +728,28 @@ struct TListedFile {
     TDateTime Time;
 };
 
+// The tooltip's text as it reads on the screen: Qt shows a text that looks
+// like markup as rich text.
+std::string ShownToolTip()
+{
+    const QString tip = QToolTip::text();
+    QTextDocument document;
+    if (Qt::mightBeRichText(tip))
+        document.setHtml(tip);
+    else
+        document.setPlainText(tip);
+    return document.toPlainText().toStdString();
+}
+
+// The window that shows the tooltip.
+const QWidget* ToolTipLabel()
+{
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
 // What one row must show: its name whole or cut, and its size and time texts.
 struct TShownRow {
     const char* Name; // the whole name as shown, and its tip
@@ -775,6 +798,16 @@ TEST_F(ExtFileTest, RowsDrawnOffscreen)
           {"newline.txt", false, "1", "8:00:00 am"},
           {"caf\\351", false, "5", "8:00:00 am"},
           {"caf\\350", false, "5", "8:00:00 am"}},
+         false},
+        {"names that read as markup",
+         "filelist-markup-names.png",
+         nullptr,
+         {{"<b>report.pdf", 10, At(1997, 1, 5, 8, 0, 0)},
+          {"<img src=x>.txt", 10, At(1997, 1, 5, 8, 0, 0)},
+          {"a &amp; b.txt", 10, At(1997, 1, 5, 8, 0, 0)}},
+         {{"<b>report.pdf", false, "10", "8:00:00 am"},
+          {"<img src=x>.txt", false, "10", "8:00:00 am"},
+          {"a &amp; b.txt", false, "10", "8:00:00 am"}},
          false},
         {"sizes of 10, 11 and 14 digits",
          "filelist-big-files.png",
@@ -888,7 +921,10 @@ TEST_F(ExtFileTest, RowsDrawnOffscreen)
             const QPoint at(20, list.ItemRect(index).Top + 5);
             QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
             QApplication::sendEvent(list.viewport(), &help);
-            EXPECT_EQ(QToolTip::text().toStdString(), row.Name);
+            EXPECT_EQ(ShownToolTip(), row.Name);
+            const QWidget* tip = ToolTipLabel();
+            ASSERT_NE(tip, nullptr);
+            EXPECT_LT(tip->height(), 2 * tip->fontMetrics().lineSpacing()) << "the tip keeps to one line";
             QToolTip::hideText();
         }
         // The list made its folder current; QTemporaryDir removes by decoded
