@@ -33,12 +33,8 @@ TForm1::TForm1(TFileServices& files)
     : FDeleteCommand(*this, files), FShell(std::make_unique<TDesktopShell>()),
       // The command re-reads the list itself when it ends; a change seen
       // while it runs waits until then, and is told afterwards.
-      FWatch(std::make_unique<TDirectoryWatch>(
-          [this] {
-              Filelistbox1->Reread();
-              FollowListedFolder();
-          },
-          [this] { return !FDeleteCommand.Running(); }))
+      FWatch(std::make_unique<TDirectoryWatch>([this] { RereadFileListKeepingSelection(); },
+                                               [this] { return !FDeleteCommand.Running(); }))
 {
     SetCaption(QStringLiteral("Vivivodod"));
     SetBounds(200, 108, 515, 410);
@@ -146,9 +142,14 @@ void TForm1::FormKeyDown(QObject*, int& Key, Qt::KeyboardModifiers Shift)
 
 void TForm1::RereadLists()
 {
+    RereadFileListKeepingSelection();
+    DirectoryListBox1->ReadDirectoryNames();
+}
+
+void TForm1::RereadFileListKeepingSelection()
+{
     Filelistbox1->Reread();
     FollowListedFolder();
-    DirectoryListBox1->ReadDirectoryNames();
 }
 
 bool TForm1::ShowHidden() const

@@ -96,6 +96,9 @@ private:
     // moves to the path that folder has now, so that both lists and the
     // current directory are one folder.
     void FollowListedFolder();
+    // The file list read afresh with its selection kept, for F5 and for a
+    // change seen on disk; then FollowListedFolder.
+    void RereadFileListKeepingSelection();
 
     TDeleteCommand FDeleteCommand;
     std::unique_ptr<TShell> FShell;

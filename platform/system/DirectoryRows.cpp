@@ -4,16 +4,8 @@
 
 #include <QFile>
 
+#include "platform/system/DirectoryListing.h"
 #include "platform/system/VisibleName.h"
-
-namespace {
-
-QByteArray Join(const QByteArray& directory, const QByteArray& name)
-{
-    return directory.endsWith('/') ? directory + name : directory + '/' + name;
-}
-
-} // namespace
 
 std::vector<TDirectoryRow> DirectoryRows(const QByteArray& directory, std::vector<QByteArray> subdirectories)
 {
@@ -22,7 +14,7 @@ std::vector<TDirectoryRow> DirectoryRows(const QByteArray& directory, std::vecto
     for (const QByteArray& part : directory.split('/')) {
         if (part.isEmpty())
             continue;
-        path = Join(path, part);
+        path = JoinPath(path, part);
         rows.push_back({VisibleName(part), path, int(rows.size()), true});
     }
     std::sort(subdirectories.begin(), subdirectories.end(), [](const QByteArray& a, const QByteArray& b) {
@@ -31,6 +23,6 @@ std::vector<TDirectoryRow> DirectoryRows(const QByteArray& directory, std::vecto
     });
     const int level = int(rows.size());
     for (const QByteArray& name : subdirectories)
-        rows.push_back({VisibleName(name), Join(path, name), level, false});
+        rows.push_back({VisibleName(name), JoinPath(path, name), level, false});
     return rows;
 }
