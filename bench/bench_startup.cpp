@@ -36,8 +36,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "support/XvfbSession.h"
 #include "app/Project1.h"
+#include "support/XvfbSession.h"
 
 extern char** environ;
 

@@ -262,10 +262,9 @@ int main(int argc, char** argv)
                 options.BigMiB);
     double barePlain = 0;
     for (const TCacheState state : {TCacheState::Plain, TCacheState::Evicted, TCacheState::Read}) {
-        const std::vector<double> t =
-            Medians(options.Reps, [&] { PrepareBigFile(big, bigSize, state); },
-                    {[&] { ProgramWipe({big}); }, [&] { ProgramWipe({big}, false); }, [&] { BareWipe({big}); },
-                     [&] { ShredWipe({big}, false); }});
+        const std::vector<double> t = Medians(options.Reps, [&] { PrepareBigFile(big, bigSize, state); },
+                                              {[&] { ProgramWipe({big}); }, [&] { ProgramWipe({big}, false); },
+                                               [&] { BareWipe({big}); }, [&] { ShredWipe({big}, false); }});
         unlink(big.constData());
         if (state == TCacheState::Plain)
             barePlain = t[2];
@@ -274,14 +273,14 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    std::printf("\n%d files of 1 to 4000 bytes  program  no hold     bare  shred -u -n 1  program/bare  program/no hold  "
-                "shred/program\n",
-                options.SmallFiles);
+    std::printf(
+        "\n%d files of 1 to 4000 bytes  program  no hold     bare  shred -u -n 1  program/bare  program/no hold  "
+        "shred/program\n",
+        options.SmallFiles);
     std::vector<QByteArray> names;
-    const std::vector<double> t =
-        Medians(options.Reps, [&] { names = PrepareSmallFiles(options.SmallFiles); },
-                {[&] { ProgramWipe(names); }, [&] { ProgramWipe(names, false); }, [&] { BareWipe(names); },
-                 [&] { ShredWipe(names, true); }});
+    const std::vector<double> t = Medians(options.Reps, [&] { names = PrepareSmallFiles(options.SmallFiles); },
+                                          {[&] { ProgramWipe(names); }, [&] { ProgramWipe(names, false); },
+                                           [&] { BareWipe(names); }, [&] { ShredWipe(names, true); }});
     std::printf("%-28s %7.2f s %6.2f s %6.2f s %12.2f s %12.2fx %15.3fx %13.2fx\n", "", t[0], t[1], t[2], t[3],
                 t[0] / t[2], t[0] / t[1], t[3] / t[0]);
     return 0;

@@ -92,11 +92,3 @@ void InstallControlsAccessibility()
     }();
     (void)installed;
 }
-
-void AnnouncePosition(TProgress& gauge)
-{
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleValueChangeEvent event(&gauge, int(gauge.Position()));
-    QAccessible::updateAccessibility(&event);
-}

@@ -1,7 +1,5 @@
 #pragma once
 
-class TProgress;
-
 // What the program's own controls tell assistive technology: the gauge is a
 // progress bar with its value and range, and each row of the detail file
 // list reads as it is drawn, with its size, date and time.
@@ -9,6 +7,3 @@ class TProgress;
 // Installs the platform's descriptions, then these, once; Qt asks the
 // factory installed last first, so these come before the platform's.
 void InstallControlsAccessibility();
-
-// The gauge's position has changed; nothing while no assistive technology listens.
-void AnnouncePosition(TProgress& gauge);

@@ -2,10 +2,11 @@
 
 #include <cstddef>
 
-#include "controls/AccessibleControls.h"
-#include "platform/system/Exception.h"
+#include <QAccessible>
+
 #include "platform/paint/Frame3D.h"
 #include "platform/paint/WindowsApi.h"
+#include "platform/system/Exception.h"
 #include "platform/widgets/SystemMetrics.h"
 
 namespace {
@@ -103,8 +104,16 @@ void TProgress::SetValues(std::int16_t position, std::int16_t min, std::int16_t 
     if (position != FPosition) {
         FPosition = position;
         Invalidate();
-        AnnouncePosition(*this);
+        AnnouncePosition();
     }
+}
+
+void TProgress::AnnouncePosition()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(this, int(FPosition));
+    QAccessible::updateAccessibility(&event);
 }
 
 void TProgress::SetProgressColor(TColor color)

@@ -5,8 +5,8 @@
 
 #include "platform/paint/BevelColors.h"
 #include "platform/paint/Canvas.h"
-#include "platform/widgets/Controls.h"
 #include "platform/paint/Graphics.h"
+#include "platform/widgets/Controls.h"
 
 // Declared 1 to 32767 and 0 to 32767, stored without checking: zero or a
 // negative width draws no rings and takes no room.
@@ -68,6 +68,9 @@ protected:
 
 private:
     template <class T> void StoreAndRepaint(T& field, T value);
+    // Tells assistive technology of a new position, as QProgressBar does;
+    // nothing while none listens.
+    void AnnouncePosition();
 
     std::int16_t FMin = 0;
     std::int16_t FMax = 0;

@@ -66,8 +66,8 @@ char32_t CodePoint(const QByteArray& bytes, int i, int length)
 bool IsBlankLetterOrMark(char32_t code)
 {
     return (code >= 0xFE00 && code <= 0xFE0F) || (code >= 0xE0100 && code <= 0xE01EF) || code == 0x034F ||
-           (code >= 0x180B && code <= 0x180D) || code == 0x180F || code == 0x115F || code == 0x1160 ||
-           code == 0x3164 || code == 0xFFA0 || code == 0x2800;
+           (code >= 0x180B && code <= 0x180D) || code == 0x180F || code == 0x115F || code == 0x1160 || code == 0x3164 ||
+           code == 0xFFA0 || code == 0x2800;
 }
 
 // Characters that draw nothing or pass for a plain space. Private-use

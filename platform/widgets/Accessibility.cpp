@@ -9,9 +9,9 @@
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/FocusOrder.h"
 #include "platform/widgets/Forms.h"
-#include "platform/widgets/LoopHold.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/LoopHold.h"
 #include "platform/widgets/Panel.h"
 
 namespace {

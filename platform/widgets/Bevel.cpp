@@ -4,8 +4,8 @@
 
 #include "platform/paint/BevelColors.h"
 #include "platform/paint/Canvas.h"
-#include "platform/system/ExceptionBoundary.h"
 #include "platform/paint/Frame3D.h"
+#include "platform/system/ExceptionBoundary.h"
 
 TBevel::TBevel(QWidget* parent) : QWidget(parent)
 {

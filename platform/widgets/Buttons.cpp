@@ -9,11 +9,11 @@
 #include <QPainter>
 
 #include "platform/paint/Canvas.h"
-#include "platform/system/ExceptionBoundary.h"
-#include "platform/widgets/Forms.h"
 #include "platform/paint/FormGeometry.h"
 #include "platform/paint/Frame3D.h"
 #include "platform/paint/Pictures.h"
+#include "platform/system/ExceptionBoundary.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/WidgetFont.h"
 
 namespace {

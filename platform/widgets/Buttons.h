@@ -3,11 +3,11 @@
 #include <QImage>
 #include <QWidget>
 
-#include "platform/widgets/Accelerator.h"
 #include "platform/paint/ButtonLayout.h"
+#include "platform/paint/Font.h"
+#include "platform/widgets/Accelerator.h"
 #include "platform/widgets/Events.h"
 #include "platform/widgets/PushButton.h"
-#include "platform/paint/Font.h"
 #include "platform/widgets/ScalingControl.h"
 
 enum TBitBtnKind { bkCustom, bkOK };

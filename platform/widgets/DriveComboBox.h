@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QPointer>
 
-#include "platform/widgets/DirectoryListBox.h"
 #include "platform/system/Drives.h"
+#include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/Events.h"
 
 // The drive selector: a drop-down list of the mounted volumes, showing the

@@ -14,13 +14,13 @@
 #include <QStyle>
 #include <QWindow>
 
-#include "platform/widgets/Accelerator.h"
-#include "platform/widgets/PushButton.h"
+#include "platform/paint/FormGeometry.h"
 #include "platform/system/ExceptionBoundary.h"
+#include "platform/widgets/Accelerator.h"
 #include "platform/widgets/FocusOrder.h"
 #include "platform/widgets/FormKeeper.h"
+#include "platform/widgets/PushButton.h"
 #include "platform/widgets/ScalingControl.h"
-#include "platform/paint/FormGeometry.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/UserInput.h"
 #include "platform/widgets/WidgetFont.h"
@@ -405,7 +405,8 @@ void TForm::Close()
 TPushButton* TForm::DefaultButton() const
 {
     for (QWidget* control : ControlsInCreationOrder(const_cast<TForm*>(this)))
-        if (auto* button = dynamic_cast<TPushButton*>(control); button && button->Default() && CanTakeFocus(control, false))
+        if (auto* button = dynamic_cast<TPushButton*>(control);
+            button && button->Default() && CanTakeFocus(control, false))
             return button;
     return nullptr;
 }

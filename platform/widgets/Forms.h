@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/widgets/Controls.h"
-#include "platform/widgets/Events.h"
 #include "platform/paint/Font.h"
 #include "platform/paint/Graphics.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Events.h"
 
 class QScrollBar;
 class TFormKeeper;

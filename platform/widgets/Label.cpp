@@ -3,10 +3,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "platform/widgets/Accelerator.h"
-#include "platform/system/ExceptionBoundary.h"
-#include "platform/widgets/Forms.h"
 #include "platform/paint/FormGeometry.h"
+#include "platform/system/ExceptionBoundary.h"
+#include "platform/widgets/Accelerator.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/WidgetFont.h"
 
 TLabel::TLabel(QWidget* parent) : QWidget(parent)

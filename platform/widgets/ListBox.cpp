@@ -9,9 +9,9 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include "platform/paint/FormGeometry.h"
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
-#include "platform/paint/FormGeometry.h"
 #include "platform/widgets/ListBoxListener.h"
 #include "platform/widgets/WidgetFont.h"
 

@@ -16,9 +16,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/UserInput.h"
 
-TPumpPace::TPumpPace(std::int64_t interval, TClock clock) : FInterval(interval), FClock(clock), FLast(FClock())
-{
-}
+TPumpPace::TPumpPace(std::int64_t interval, TClock clock) : FInterval(interval), FClock(clock), FLast(FClock()) {}
 
 std::int64_t CoarseMilliseconds()
 {

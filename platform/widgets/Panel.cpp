@@ -5,9 +5,9 @@
 #include <QPainter>
 
 #include "platform/paint/Canvas.h"
+#include "platform/paint/Frame3D.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/widgets/FocusOrder.h"
-#include "platform/paint/Frame3D.h"
 
 namespace {
 

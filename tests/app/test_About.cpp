@@ -1,24 +1,23 @@
 // The About box on the offscreen platform: its layout as the user sees it,
 // where it appears, where the focus goes and how it goes away again.
-#include "app/About.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 #include <QApplication>
 #include <QImage>
 #include <QWindow>
 
-#include "support/InputEvents.h"
-#include "platform/widgets/Application.h"
-#include "platform/widgets/Buttons.h"
+#include "app/About.h"
 #include "platform/paint/Graphics.h"
 #include "platform/paint/Pictures.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Buttons.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Screen.h"
+#include "support/InputEvents.h"
 
 namespace {
 

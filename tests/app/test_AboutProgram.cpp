@@ -1,21 +1,20 @@
 // The About box within the program: created at start-up after the main
 // window, opened from it without blocking it, and gone before it at the end.
-#include "app/About.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTimer>
 #include <QWindow>
 
-#include "support/InputEvents.h"
+#include "app/About.h"
 #include "app/Project1.h"
 #include "app/Unit1.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Buttons.h"
+#include "support/InputEvents.h"
 #include "support/ScratchDirectory.h"
 
 namespace {

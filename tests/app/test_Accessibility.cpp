@@ -9,10 +9,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -419,8 +418,7 @@ TEST_F(AccessibleProgram, APressRequestedJustBeforeAHoldIsNotCarriedOut)
         std::function<QAccessibleInterface*()> Target;
         std::function<bool()> Untouched;
     } cases[] = {
-        {"a folder row",
-         [&] { return Accessible(folders)->child(Accessible(folders)->childCount() - 1); },
+        {"a folder row", [&] { return Accessible(folders)->child(Accessible(folders)->childCount() - 1); },
          [&] { return folders->Directory() == directory; }},
         {"the All button", [&] { return Accessible(Form1->selectallbutton); },
          [&] { return Files()->SelCount() == 0; }},

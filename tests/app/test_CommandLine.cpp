@@ -1,8 +1,6 @@
 // The command line as one table: what each set of arguments prints, with
 // which exit code, and which directory and files a window opens on. Paths are
 // looked up in a made-up file system, so every row is independent of disk.
-#include "app/CommandLine.h"
-
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+
+#include "app/CommandLine.h"
 
 namespace {
 

@@ -1,19 +1,17 @@
 // The Delete command against recording substitutes: every window and file
 // operation is written to one transcript, which the tests compare with the
 // expected one.
-#include "app/DeleteCommand.h"
-
-#include <map>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
-#include <linux/magic.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 
+#include "app/DeleteCommand.h"
 #include "app/WindowOperations.h"
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
@@ -512,7 +510,7 @@ TEST_F(DeleteCommandTest, AsksFirstWhereTheOverwriteWouldMissTheOldBlocks)
     };
     const Transcript unasked = run(false, false);
     ASSERT_TRUE(Lines("ask").empty());
-    const Transcript selection = {"count",      "selected 0", "name 0", "readattr a.txt",
+    const Transcript selection = {"count",      "selected 0", "name 0",        "readattr a.txt",
                                   "selected 1", "name 1",     "readattr b.txt"};
     ASSERT_THAT(Transcript(unasked.begin(), unasked.begin() + 7), ElementsAreArray(selection));
     const std::string question =

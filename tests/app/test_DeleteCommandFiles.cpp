@@ -1,8 +1,6 @@
 // The Delete command with the real file services, on files in a scratch
 // directory that is the current directory while the command runs. A second
 // hard link to a wiped file shows what the command left in its blocks.
-#include "app/DeleteCommand.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -18,11 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 
+#include "app/DeleteCommand.h"
 #include "app/WindowOperations.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileServices.h"

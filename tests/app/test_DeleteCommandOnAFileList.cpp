@@ -1,20 +1,18 @@
 // The Delete command bound to a real file list and the screen cursor, as the
 // main window binds it, with the real file services on a scratch folder.
-#include "app/DeleteCommand.h"
-
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include "app/DeleteCommand.h"
 #include "app/WindowOperations.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
-#include "platform/widgets/FileListBox.h"
 #include "platform/system/FileServices.h"
+#include "platform/widgets/FileListBox.h"
 #include "platform/widgets/Screen.h"
 #include "support/ScratchDirectory.h"
 #include "support/SelectedFilesWindow.h"

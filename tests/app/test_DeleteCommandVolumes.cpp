@@ -1,7 +1,5 @@
 // The Delete command on real volumes (loop-mounted images, root only): it asks
 // first on btrfs, where an overwrite leaves the old blocks, and nowhere else.
-#include "app/DeleteCommand.h"
-
 #include <string>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "app/DeleteCommand.h"
 #include "platform/system/FileServices.h"
 #include "support/LoopMount.h"
 #include "support/ScratchDirectory.h"

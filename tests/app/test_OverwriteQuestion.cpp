@@ -1,9 +1,9 @@
 // The question asked before a wipe that would not reach some files' old blocks.
-#include "app/OverwriteQuestion.h"
-
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "app/OverwriteQuestion.h"
 
 TEST(OverwriteQuestion, SaysHowManyOfTheSelectedFilesAndWhy)
 {
@@ -17,23 +17,29 @@ TEST(OverwriteQuestion, SaysHowManyOfTheSelectedFilesAndWhy)
         int selected;
         const char* question;
     } cases[] = {
-        {{btrfs, btrfs, btrfs}, 5,
+        {{btrfs, btrfs, btrfs},
+         5,
          "3 of the 5 selected files are on a copy-on-write volume (btrfs). Overwriting them leaves their old "
          "contents on the disk; they can only be deleted."},
-        {{btrfs}, 1,
+        {{btrfs},
+         1,
          "The selected file is on a copy-on-write volume (btrfs). Overwriting it leaves its old contents on the "
          "disk; it can only be deleted."},
-        {{btrfs, zfs}, 2,
+        {{btrfs, zfs},
+         2,
          "Both selected files are on a copy-on-write volume (btrfs, zfs). Overwriting them leaves their old "
          "contents on the disk; they can only be deleted."},
-        {{shared, lower}, 4,
+        {{shared, lower},
+         4,
          "2 of the 4 selected files are in blocks shared with other files or snapshots or from a lower layer of "
          "an overlay volume. Overwriting them leaves their old contents on the disk; they can only be deleted."},
         // Where the bytes go cannot be seen, the question cannot say they stay.
-        {{nfs}, 3,
+        {{nfs},
+         3,
          "1 of the 3 selected files is on a network volume (nfs4). Overwriting it may leave its old contents on "
          "the disk."},
-        {{btrfs, nfs}, 2,
+        {{btrfs, nfs},
+         2,
          "Both selected files are on a copy-on-write volume (btrfs) or on a network volume (nfs4). Overwriting "
          "them may leave their old contents on the disk."},
     };

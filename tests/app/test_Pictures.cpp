@@ -1,10 +1,10 @@
 // The program's pictures as the build compiles them in: each one loads, has its size,
 // its transparent colour and a real palette. test_PicturesSheet draws them all
 // enlarged into one PNG so that a person can look at them (docs/pictures.md).
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>

@@ -1,9 +1,9 @@
 // Only writes a picture for a person to look at: labelled artifacts, apart from
 // the checks of the pictures (test_Pictures.cpp).
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QColor>

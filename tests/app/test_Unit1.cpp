@@ -1,7 +1,5 @@
 // The main window on Qt's offscreen platform, in a temporary folder of real
 // files: its layout, keyboard, commands, and how it lends itself to Delete.
-#include "app/Unit1.h"
-
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -11,9 +9,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCursor>
 #include <QDir>
@@ -28,24 +25,25 @@
 #include <QScrollBar>
 #include <QTimer>
 
-#include "support/DescriptorLimit.h"
-#include "support/InputEvents.h"
 #include "app/Project1.h"
+#include "app/Unit1.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
+#include "platform/system/DirectoryListing.h"
+#include "platform/system/DirectoryWatch.h"
+#include "platform/system/FileServices.h"
 #include "platform/widgets/Accelerator.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Bevel.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
-#include "platform/system/DirectoryListing.h"
-#include "platform/system/DirectoryWatch.h"
 #include "platform/widgets/DriveComboBox.h"
-#include "platform/system/FileServices.h"
 #include "platform/widgets/FocusOrder.h"
 #include "platform/widgets/LoopHold.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shell.h"
+#include "support/DescriptorLimit.h"
+#include "support/InputEvents.h"
 #include "support/ScratchDirectory.h"
 
 namespace {

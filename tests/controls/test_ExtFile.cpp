@@ -1,5 +1,3 @@
-#include "controls/ExtFile.h"
-
 #include <algorithm>
 #include <clocale>
 #include <ctime>
@@ -11,12 +9,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +25,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include "controls/ExtFile.h"
 #include "platform/system/Exception.h"
 #include "support/BrokenDownTime.h"
 

@@ -1,8 +1,8 @@
-#include "controls/ExtFileColumns.h"
-
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include "controls/ExtFileColumns.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "controls/Progress.h"
-
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -7,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "controls/Progress.h"
 #include "platform/system/Exception.h"
 #include "platform/widgets/SystemMetrics.h"
 #include "support/CountingControl.h"

@@ -1,5 +1,3 @@
-#include "controls/Progress.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -7,6 +5,8 @@
 
 #include <QImage>
 #include <QPainter>
+
+#include "controls/Progress.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "controls/Progress.h"
-
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include <QScreen>
 
 #include "MainGaugeWindow.h"
+#include "controls/Progress.h"
 #include "support/WidgetTesting.h"
 
 namespace {

@@ -58,7 +58,8 @@ std::optional<std::chrono::milliseconds> WindowManagerProbe::Ping(std::chrono::m
         while (XPending(FDisplay) > 0) {
             XEvent event;
             XNextEvent(FDisplay, &event);
-            if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == stamp)
+            if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == ping &&
+                event.xclient.data.l[1] == stamp)
                 return std::chrono::milliseconds(clock.elapsed());
         }
         if (deadline.hasExpired())
@@ -81,8 +82,8 @@ void WindowManagerProbe::Cover(QRect area, unsigned long pixel)
     int y = 0;
     Window child = 0;
     XTranslateCoordinates(FDisplay, FWindow, root, area.x(), area.y(), &x, &y, &child);
-    FCover = XCreateSimpleWindow(FDisplay, root, x, y, unsigned(area.width()), unsigned(area.height()), 0, pixel,
-                                 pixel);
+    FCover =
+        XCreateSimpleWindow(FDisplay, root, x, y, unsigned(area.width()), unsigned(area.height()), 0, pixel, pixel);
     XMapRaised(FDisplay, FCover);
     XSync(FDisplay, False);
 }
@@ -112,8 +113,8 @@ QImage WindowManagerProbe::Picture()
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(FDisplay, FWindow, &attributes))
         return {};
-    XImage* pixels = XGetImage(FDisplay, FWindow, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                               AllPlanes, ZPixmap);
+    XImage* pixels =
+        XGetImage(FDisplay, FWindow, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
     if (!pixels)
         return {};
     QImage picture(attributes.width, attributes.height, QImage::Format_RGB32);

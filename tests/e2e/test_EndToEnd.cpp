@@ -11,9 +11,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +27,8 @@
 #include "e2e/DesktopUser.h"
 #include "e2e/ServerCursor.h"
 #include "e2e/WindowManagerProbe.h"
-#include "support/XvfbSession.h"
 #include "support/ScratchDirectory.h"
+#include "support/XvfbSession.h"
 
 namespace {
 
@@ -649,10 +648,12 @@ TEST_F(EndToEnd, TheWindowStaysAliveOnTheDesktopDuringALongWipeAndActsOnNoCloseO
         else
             ++missed;
     };
-    ASSERT_TRUE(WaitUntil([&] {
-        ping();
-        return !Exists(Listed("long-1"));
-    }, std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            ping();
+            return !Exists(Listed("long-1"));
+        },
+        std::chrono::seconds(120)));
     ASSERT_TRUE(WaitUntil([&] {
         ping();
         return WipeStarted("long-2");
@@ -682,10 +683,12 @@ TEST_F(EndToEnd, TheWindowStaysAliveOnTheDesktopDuringALongWipeAndActsOnNoCloseO
     clicked.save(QDir(QStringLiteral(VIVIVODOD_ARTIFACTS)).filePath(QStringLiteral("clicked-during-wipe.png")));
     EXPECT_TRUE(clicked == before) << "the click on Exit during the wipe changed how the window looks";
     ASSERT_TRUE(Exists(Listed("long-2"))) << "the wipe ended before everything was tried; use bigger files";
-    ASSERT_TRUE(WaitUntil([&] {
-        ping();
-        return !Exists(Listed("long-2"));
-    }, std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            ping();
+            return !Exists(Listed("long-2"));
+        },
+        std::chrono::seconds(120)));
 
     RecordProperty("pings", pings);
     RecordProperty("slowest_ping_answer_ms", int(slowest.count()));

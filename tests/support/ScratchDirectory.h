@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include <sys/types.h>
-
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,3 @@
-#include "platform/paint/Canvas.h"
-
 #include <functional>
 #include <set>
 #include <utility>
@@ -9,6 +7,8 @@
 
 #include <QImage>
 #include <QPainter>
+
+#include "platform/paint/Canvas.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "platform/paint/ImageCanvas.h"
-
 #include <functional>
 #include <sstream>
 #include <string>
@@ -8,6 +6,8 @@
 
 #include <QImage>
 #include <QPainter>
+
+#include "platform/paint/ImageCanvas.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The platform's own pictures come with the paint library: a test that links
 // nothing above it still finds them. Their sizes and colours are checked with the
 // program's pictures in tests/app/test_Pictures.cpp.
-#include "platform/paint/Pictures.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/paint/Pictures.h"
 
 TEST(LoadPicture, ThePlatformsOwnPicturesComeWithThePaintLibrary)
 {

@@ -1,8 +1,8 @@
-#include "platform/paint/WindowsApi.h"
-
 #include <limits>
 
 #include <gtest/gtest.h>
+
+#include "platform/paint/WindowsApi.h"
 
 TEST(MulDiv, RoundsHalvesAwayFromZero)
 {

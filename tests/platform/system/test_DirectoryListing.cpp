@@ -1,20 +1,18 @@
-#include "platform/system/DirectoryListing.h"
-
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
 
+#include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
 #include "support/BrokenDownTime.h"
 

@@ -1,7 +1,6 @@
-#include "platform/system/DirectoryRows.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/system/DirectoryRows.h"
 #include "support/QtPrinting.h"
 
 TEST(DirectoryRows, PathOpenThenSubdirectoriesSorted)

@@ -1,10 +1,7 @@
 // When the watch tells of a change: once per burst, only when the owner lets
 // it, and only for the directory it watches now.
-#include "platform/system/DirectoryWatch.h"
-
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "platform/system/DirectoryWatch.h"
 #include "support/ScratchDirectory.h"
 
 namespace {

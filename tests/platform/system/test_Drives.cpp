@@ -1,10 +1,9 @@
-#include "platform/system/Drives.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
+#include "platform/system/Drives.h"
 #include "platform/system/Exception.h"
 #include "support/DriveFolders.h"
 

@@ -1,6 +1,6 @@
-#include "platform/system/Exception.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/system/Exception.h"
 
 TEST(EInOutError, MessageTable)
 {

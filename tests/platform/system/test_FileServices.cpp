@@ -1,21 +1,19 @@
 // The POSIX file services on real entries in a scratch directory that is the
 // current directory during each test, since the services take bare names.
-#include "platform/system/FileServices.h"
-
 #include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 
 #include "platform/system/Exception.h"
+#include "platform/system/FileServices.h"
 #include "platform/system/SystemErrors.h"
 #include "support/DescriptorLimit.h"
 #include "support/ScratchDirectory.h"

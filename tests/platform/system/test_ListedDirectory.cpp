@@ -1,23 +1,21 @@
 // The rule that binds a list's directory to the process's current directory,
 // on real folders: a scratch folder holding "shown" and "other", where
 // "shown" is renamed away and its path taken while the list waits.
-#include "platform/system/ListedDirectory.h"
-
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
 #include "platform/system/Exception.h"
+#include "platform/system/ListedDirectory.h"
 #include "support/DescriptorLimit.h"
 #include "support/ScratchDirectory.h"
 

@@ -1,7 +1,5 @@
 // Why an overwrite in place misses a file's old blocks: first from what a
 // substitute for the system calls reports, then on loop-mounted images.
-#include "platform/system/OverwriteReach.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -9,17 +7,17 @@
 #include <string>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 
+#include "platform/system/OverwriteReach.h"
 #include "support/FakeFileProbe.h"
 #include "support/LoopMount.h"
 #include "support/ScratchDirectory.h"

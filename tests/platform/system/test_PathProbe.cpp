@@ -1,19 +1,17 @@
 // What each kind of path on the command line comes out as: the folder the
 // list would show and the name it would select, resolved against the current
 // directory and through links to folders, never through links to files.
-#include "platform/system/PathProbe.h"
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
+#include "platform/system/PathProbe.h"
 #include "support/ScratchDirectory.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/system/SysUtils.h"
-
 #include <clocale>
 #include <cstdint>
 #include <ctime>
@@ -8,15 +6,14 @@
 #include <string>
 #include <vector>
 
-#include <langinfo.h>
-
 #include <gtest/gtest.h>
+#include <langinfo.h>
 
 #include <QProcess>
 
+#include "platform/system/SysUtils.h"
 #include "support/BrokenDownTime.h"
 #include "support/QtPrinting.h"
-
 
 namespace {
 

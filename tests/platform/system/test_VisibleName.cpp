@@ -1,8 +1,8 @@
-#include "platform/system/VisibleName.h"
-
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/system/VisibleName.h"
 
 TEST(VisibleName, EscapesWhatCannotBeSeen)
 {
@@ -41,13 +41,13 @@ TEST(VisibleName, EscapesWhatCannotBeSeen)
         {"supplementary variation selector", "a\xf3\xa0\x84\x80", "a\\363\\240\\204\\200"},
         {"combining grapheme joiner", "a\xcd\x8f", "a\\315\\217"},
         {"Mongolian free variation selector", "a\xe1\xa0\x8b", "a\\341\\240\\213"},
-        {"Hangul fillers",
-         "\xe1\x85\x9f\xe1\x85\xa0\xe3\x85\xa4\xef\xbe\xa0",
+        {"Hangul fillers", "\xe1\x85\x9f\xe1\x85\xa0\xe3\x85\xa4\xef\xbe\xa0",
          "\\341\\205\\237\\341\\205\\240\\343\\205\\244\\357\\276\\240"},
         {"braille blank", "a\xe2\xa0\x80z", "a\\342\\240\\200z"},
         {"private use", "a\xee\x80\x80", "a\\356\\200\\200"},
         {"supplementary private use", "a\xf3\xb0\x80\x80", "a\\363\\260\\200\\200"},
-        {"combining marks of a script stay", "\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\x82 \xe0\xb8\x81\xe0\xb8\xb5\xe0\xb9\x88",
+        {"combining marks of a script stay",
+         "\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\x82 \xe0\xb8\x81\xe0\xb8\xb5\xe0\xb9\x88",
          "\xe0\xa4\xb9\xe0\xa4\xbf\xe0\xa4\x82 \xe0\xb8\x81\xe0\xb8\xb5\xe0\xb9\x88"},
         {"a braille letter stays", "\xe2\xa0\x81", "\xe2\xa0\x81"},
         {"leading and trailing space", " a.txt ", "\\040a.txt\\040"},

@@ -1,5 +1,3 @@
-#include "platform/widgets/Application.h"
-
 #include <algorithm>
 #include <cstdint>
 
@@ -10,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/system/Exception.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/ListBox.h"
 #include "platform/widgets/LoopHold.h"

@@ -3,10 +3,9 @@
 // directory whose undo fails.
 #include <cstdio>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,9 +13,9 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
-#include "platform/widgets/DirectoryListBox.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
+#include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/FileListBox.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Screen.h"

@@ -1,14 +1,13 @@
-#include "platform/widgets/Buttons.h"
-
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "support/InputEvents.h"
 #include "platform/paint/Canvas.h"
 #include "platform/system/ExceptionBoundary.h"
+#include "platform/widgets/Buttons.h"
 #include "platform/widgets/Forms.h"
+#include "support/InputEvents.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "platform/widgets/Controls.h"
-
 #include <memory>
 #include <vector>
 
@@ -10,11 +8,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "platform/paint/ImageCanvas.h"
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
+#include "platform/widgets/Controls.h"
 #include "platform/widgets/FocusOrder.h"
 #include "platform/widgets/Forms.h"
-#include "platform/paint/ImageCanvas.h"
 #include "platform/widgets/Panel.h"
 #include "support/CountingControl.h"
 #include "support/WidgetTesting.h"

@@ -1,16 +1,15 @@
-#include "platform/widgets/DirectoryListBox.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "support/InputEvents.h"
-#include "platform/widgets/Application.h"
-#include "platform/widgets/DriveComboBox.h"
 #include "platform/system/Exception.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/DriveComboBox.h"
 #include "platform/widgets/FileListBox.h"
+#include "support/InputEvents.h"
 
 namespace {
 

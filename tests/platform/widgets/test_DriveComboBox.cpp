@@ -1,5 +1,3 @@
-#include "platform/widgets/DriveComboBox.h"
-
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,6 +5,7 @@
 #include <QDir>
 
 #include "platform/widgets/Application.h"
+#include "platform/widgets/DriveComboBox.h"
 #include "support/DriveFolders.h"
 
 TEST_F(DriveFolders, SelectorKeepsItsStateWhenAVolumeCannotBeMadeCurrent)

@@ -1,22 +1,18 @@
-#include "platform/widgets/FileListBox.h"
-
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <functional>
-
-#include <utility>
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "platform/system/Exception.h"
+#include "platform/widgets/FileListBox.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "platform/widgets/Forms.h"
-
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -11,13 +9,14 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "support/InputEvents.h"
+#include "platform/paint/FormGeometry.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/FocusOrder.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/ListBox.h"
-#include "platform/paint/FormGeometry.h"
+#include "support/InputEvents.h"
 
 namespace {
 

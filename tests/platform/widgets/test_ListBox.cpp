@@ -1,5 +1,3 @@
-#include "platform/widgets/ListBox.h"
-
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include <QPainter>
 
 #include "platform/system/Exception.h"
+#include "platform/widgets/ListBox.h"
 
 namespace {
 

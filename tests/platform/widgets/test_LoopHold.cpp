@@ -1,7 +1,5 @@
 // The hold a long command keeps on the loop: when it lets Qt handle events,
 // and that what it handles acts on nothing.
-#include "platform/widgets/LoopHold.h"
-
 #include <cstdint>
 #include <thread>
 
@@ -16,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/widgets/LoopHold.h"
 #include "support/WidgetTesting.h"
 
 namespace {
@@ -95,7 +94,10 @@ protected:
 TEST_F(LoopHoldTest, HandlesEventsOnlyUnderAHoldAndAtMostOncePerInterval)
 {
     int ran = 0;
-    const auto post = [&] { QMetaObject::invokeMethod(&window, [&] { ++ran; }, Qt::QueuedConnection); };
+    const auto post = [&] {
+        QMetaObject::invokeMethod(
+            &window, [&] { ++ran; }, Qt::QueuedConnection);
+    };
     post();
     Elapse();
     TLoopHold::KeepAlive();
@@ -124,7 +126,8 @@ TEST_F(LoopHoldTest, WorkHandledUnderTheHoldCannotHandleEventsItself)
     QMetaObject::invokeMethod(
         &window,
         [&] {
-            QMetaObject::invokeMethod(&window, [&] { nestedRan = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &window, [&] { nestedRan = true; }, Qt::QueuedConnection);
             Elapse();
             TLoopHold::KeepAlive();
             nestedRanInside = nestedRan;

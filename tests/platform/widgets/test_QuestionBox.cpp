@@ -1,14 +1,14 @@
 // The warning box that asks before a step that cannot be undone.
-#include "platform/widgets/QuestionBox.h"
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
-#include <gtest/gtest.h>
+#include "platform/widgets/QuestionBox.h"
 
 TEST(QuestionBox, WarningWhoseDefaultAndEscapeAreCancel)
 {
@@ -33,20 +33,26 @@ TEST(QuestionBox, OnlyTheGoAheadButtonGoesAhead)
         void (*answer)(QMessageBox&);
         bool goesAhead;
     } cases[] = {
-        {"go ahead", [](QMessageBox& box) {
+        {"go ahead",
+         [](QMessageBox& box) {
              for (QAbstractButton* button : box.buttons())
                  if (box.buttonRole(button) == QMessageBox::DestructiveRole)
                      button->click();
-         }, true},
+         },
+         true},
         {"Cancel", [](QMessageBox& box) { box.button(QMessageBox::Cancel)->click(); }, false},
-        {"Enter", [](QMessageBox& box) {
+        {"Enter",
+         [](QMessageBox& box) {
              QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
              QApplication::sendEvent(&box, &enter);
-         }, false},
-        {"Escape", [](QMessageBox& box) {
+         },
+         false},
+        {"Escape",
+         [](QMessageBox& box) {
              QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
              QApplication::sendEvent(&box, &escape);
-         }, false},
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

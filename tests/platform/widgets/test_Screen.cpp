@@ -1,10 +1,10 @@
-#include "platform/widgets/Screen.h"
-
 #include <gtest/gtest.h>
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QWidget>
+
+#include "platform/widgets/Screen.h"
 
 TEST(TScreen, HourGlassOverEveryWindowAndDefaultRestoresAtOnce)
 {

@@ -1,14 +1,11 @@
 // The desktop opener as a substitute xdg-open on PATH that records what it
 // was started with: its arguments byte for byte and the signals it ignores.
-#include "platform/widgets/Shell.h"
-
 #include <csignal>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,6 +13,7 @@
 #include <QThread>
 
 #include "platform/system/DirectoryListing.h"
+#include "platform/widgets/Shell.h"
 #include "support/ScratchDirectory.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/widgets/SystemMetrics.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QStyle>
+
+#include "platform/widgets/SystemMetrics.h"
 
 TEST(GetSystemMetrics, ScrollBarHeightComesFromTheStyleUnlessASourceIsInstalled)
 {
