@@ -61,7 +61,7 @@ TCommandLine Failure(const QString& message)
     TCommandLine result;
     result.OpensWindow = false;
     result.ExitCode = UsageExitCode;
-    result.Error = QStringLiteral("%1: %2\n").arg(QLatin1String(ProgramName), message);
+    result.Error = ErrorLine(message);
     return result;
 }
 
@@ -125,6 +125,11 @@ TCommandLine OpenOn(const QByteArrayList& paths, const std::function<TPathFacts(
 }
 
 } // namespace
+
+QString ErrorLine(const QString& message)
+{
+    return QStringLiteral("%1: %2\n").arg(QLatin1String(ProgramName), message);
+}
 
 TCommandLine RefusedPath(const QByteArray& path, const QString& reason)
 {

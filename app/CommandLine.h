@@ -43,5 +43,8 @@ TCommandLine ParseCommandLine(const QByteArrayList& arguments,
 TCommandLine RefusedPath(const QByteArray& path, const QString& reason);
 
 // The text of --help and of --version.
+// One line of the program's own on standard error: "vivivodod: message".
+QString ErrorLine(const QString& message);
+
 QString HelpText();
 QString VersionText();

@@ -9,18 +9,17 @@
 
 #include "app/OverwriteQuestion.h"
 #include "app/WindowOperations.h"
+#include "app/WipeStop.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/system/OverwriteReach.h"
+#include "platform/system/VisibleName.h"
 
 namespace {
 
 constexpr char kFillByte = 'X';
 constexpr std::uint16_t kClearedAttributes = faReadOnly | faHidden | faSysFile;
 constexpr int kGaugeMaximum = 100;
-// Less than a page: at most one wait of the kernel's write throttling lies
-// between two calls, and the call costs next to nothing per write.
-constexpr int kWritesBetweenKeepAlive = 32;
 
 } // namespace
 
@@ -101,9 +100,29 @@ void TDeleteCommand::WipeSelection()
     done = 0;
     const int count = FWindow.EntryCount();
     for (int index = 0; index < count; ++index) {
-        if (FWindow.EntrySelected(index))
-            WipeEntry(index);
+        if (!FWindow.EntrySelected(index))
+            continue;
+        if (StopRequested())
+            Stop(FWindow.EntryName(index), -1, 0);
+        WipeEntry(index);
     }
+}
+
+bool TDeleteCommand::StopRequested() const
+{
+    return FStop && FStop->Requested();
+}
+
+// Ends the command where the stop came: at the file named, with written of
+// its size bytes overwritten (-1: not opened).
+void TDeleteCommand::Stop(const QByteArray& name, std::int64_t written, std::int64_t size) const
+{
+    TStopReport report;
+    report.Name = VisibleName(name);
+    report.Written = written;
+    report.Size = size;
+    report.Wiped = done;
+    throw EWipeStopped(FStop->Reason(), report);
 }
 
 // Overwrites, closes and deletes the file of one entry. A failure up to the
@@ -112,22 +131,25 @@ void TDeleteCommand::WipeSelection()
 // place, and ends the command as well.
 void TDeleteCommand::WipeEntry(int index)
 {
-    FWindow.KeepAlive();
     const TFileHandle file = FFiles.OpenForUpdate(FWindow.EntryName(index));
+    std::int64_t size = 0;
+    std::int64_t written = 0;
     try {
-        std::int64_t remaining = FFiles.FileSize(file);
+        size = FFiles.FileSize(file);
+        std::int64_t remaining = size;
         std::array<char, kWipeBlockSize> block;
         block.fill(kFillByte);
-        int writesSinceKeepAlive = 0;
-        while (remaining > kWipeBlockSize) {
+        // Every write is a boundary the stop is looked at.
+        while (remaining > kWipeBlockSize && !StopRequested()) {
             FFiles.Write(file, block.data(), kWipeBlockSize);
             remaining -= kWipeBlockSize;
-            if (++writesSinceKeepAlive == kWritesBetweenKeepAlive) {
-                writesSinceKeepAlive = 0;
-                FWindow.KeepAlive();
-            }
+            written += kWipeBlockSize;
         }
-        FFiles.Write(file, block.data(), static_cast<int>(std::max<std::int64_t>(remaining, 0)));
+        if (!StopRequested()) {
+            const int last = static_cast<int>(std::max<std::int64_t>(remaining, 0));
+            FFiles.Write(file, block.data(), last);
+            written += last;
+        }
     } catch (...) {
         // Release the handle, and the hold kept for a delete that is not
         // coming, so that a failed file does not keep its volume busy.
@@ -139,6 +161,12 @@ void TDeleteCommand::WipeEntry(int index)
         throw;
     }
     FFiles.Close(file);
+    // A stop that came during the writes or the flush keeps the file: what
+    // was written is on the disk, and nothing is deleted.
+    if (StopRequested()) {
+        FFiles.ReleaseHeld();
+        Stop(FWindow.EntryName(index), written, size);
+    }
 
     ++done;
     // The entries selected cannot change while the window is disabled; the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 class TFileProbe;
 class TFileServices;
+class TStopRequest;
 class TWindowOperations;
 
 // The bytes of one write of the wipe: one pass of a single byte value, no
@@ -24,6 +26,11 @@ constexpr int kWipeBlockSize = 100;
 // When the re-read of the list fails as well, that first failure is handed to
 // the exception boundary's report at once and the re-read's failure goes on,
 // so that both are reported in the order they came.
+//
+// A stop request is looked at before each file and after each write: the
+// file being overwritten is then flushed, closed and kept under its name,
+// those after it are left alone, the window is restored and EWipeStopped
+// says what was done.
 class TDeleteCommand {
 public:
     TDeleteCommand(TWindowOperations& window, TFileServices& files);
@@ -38,6 +45,8 @@ public:
     void deletebuttonClick();
     // True from the start of deletebuttonClick until it returns or fails.
     bool Running() const { return FRunning; }
+    // The request the command stops at; none by default.
+    void SetStopRequest(const TStopRequest* stop) { FStop = stop; }
 
     // Counters of the last command: the entries selected and the files finished.
     int total = 0;
@@ -47,11 +56,14 @@ private:
     bool OverwriteReachesOrUserGoesAhead();
     void WipeSelection();
     void WipeEntry(int index);
+    bool StopRequested() const;
+    [[noreturn]] void Stop(const QByteArray& name, std::int64_t written, std::int64_t size) const;
     void RestoreWindow(const std::exception_ptr& failure);
 
     TWindowOperations& FWindow;
     TFileServices& FFiles;
     bool FRunning = false;
     TFileProbe& FProbe;
+    const TStopRequest* FStop = nullptr;
     std::vector<QByteArray> FSelectedNames; // as the selection pass read them
 };

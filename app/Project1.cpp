@@ -1,9 +1,12 @@
 #include "app/Project1.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,6 +19,7 @@
 #include "app/Unit1.h"
 #include "controls/AccessibleControls.h"
 #include "controls/ExtFile.h"
+#include "platform/system/BesideLoop.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileSizeLimit.h"
@@ -59,6 +63,33 @@ int Print(const TCommandLine& request)
     std::fputs(request.Output.toLocal8Bit().constData(), stdout);
     std::fputs(request.Error.toLocal8Bit().constData(), stderr);
     return request.ExitCode;
+}
+
+// Set once the program ends by its own path.
+bool GEnded = false;
+
+// Qt ends the process with exit() from inside the loop when the connection to
+// the display is lost. A wipe that runs then is stopped at its next write (the
+// file flushed, closed and kept), and one line says what was done. The
+// windows are not destroyed: their destructors would reach the dead
+// connection (assistive technology is told of each window that goes).
+void EndWithoutTheLoop()
+{
+    if (GEnded)
+        return;
+    if (Form1)
+        Form1->StopDeleteCommand(TStopReason::DisplayLost);
+    if (const std::exception_ptr failure = EndWorkBesideLoop()) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const Exception& stopped) {
+            const QString line = ErrorLine(QStringLiteral("the display was lost: %1").arg(stopped.Message()));
+            std::fputs(line.toLocal8Bit().constData(), stderr);
+        } catch (...) {
+        }
+    }
+    std::fflush(nullptr);
+    _exit(1);
 }
 
 QString ProgramFileName(char** argv)
@@ -126,6 +157,8 @@ int RunProject1(int argc, char** argv)
     }
     TQtArguments qtArguments(request.QtArguments);
     InitializePlatform(qtArguments.Count(), qtArguments.Values());
+    // After the platform's own objects, so that it runs before they are destroyed.
+    std::atexit(EndWithoutTheLoop);
     int exitCode = 0;
     try {
         CreateForms();
@@ -139,6 +172,7 @@ int RunProject1(int argc, char** argv)
         Application->ShowException(failure);
         exitCode = 1;
     }
+    GEnded = true;
     FinalizePlatform();
     return exitCode;
 }

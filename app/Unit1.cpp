@@ -1,15 +1,18 @@
 #include "app/Unit1.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include <QImage>
 #include <QString>
 
 #include "app/About.h"
+#include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
 #include "platform/paint/Pictures.h"
+#include "platform/system/BesideLoop.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/DirectoryWatch.h"
 #include "platform/system/ExceptionBoundary.h"
@@ -20,7 +23,7 @@
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/DriveComboBox.h"
 #include "platform/widgets/FocusOrder.h"
-#include "platform/widgets/LoopHold.h"
+#include "platform/widgets/InputGate.h"
 #include "platform/widgets/QuestionBox.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shell.h"
@@ -30,12 +33,13 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1() : TForm1(SystemFileServices()) {}
 
 TForm1::TForm1(TFileServices& files)
-    : FDeleteCommand(*this, files), FShell(std::make_unique<TDesktopShell>()),
+    : FWindowOnLoop(*this), FDeleteCommand(FWindowOnLoop, files), FShell(std::make_unique<TDesktopShell>()),
       // The command re-reads the list itself when it ends; a change seen
       // while it runs waits until then, and is told afterwards.
       FWatch(std::make_unique<TDirectoryWatch>([this] { RereadFileListKeepingSelection(); },
-                                               [this] { return !FDeleteCommand.Running(); }))
+                                               [] { return InputGate().MayRunPosted(); }))
 {
+    FDeleteCommand.SetStopRequest(&FStop);
     SetCaption(QStringLiteral("Vivivodod"));
     SetBounds(200, 108, 515, 410);
     SetBorderIcons(biSystemMenu | biMinimize);
@@ -192,7 +196,57 @@ void TForm1::deletebuttonClick(QObject*)
     // since it was read: the directory the entries came from is made current
     // again, and if it cannot be, nothing is touched.
     Filelistbox1->MakeListedDirectoryCurrent();
-    FDeleteCommand.deletebuttonClick();
+    FStop.Clear();
+    FWindowOnLoop.Reset();
+    std::exception_ptr failure;
+    {
+        // The files are worked on beside the loop, so that the windows stay
+        // alive whatever the disk does; meanwhile they take no input, but
+        // Escape and a close request stop the command.
+        const TBusyWindow busy(this, [this](TBusyRequest request) {
+            FStop.Request(request == TBusyRequest::Close ? TStopReason::CloseRequest : TStopReason::Escape);
+        });
+        try {
+            RunBesideLoop([this] { FDeleteCommand.deletebuttonClick(); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    EndDeleteCommand(failure);
+}
+
+void TForm1::EndDeleteCommand(const std::exception_ptr& failure)
+{
+    switch (FStop.Reason()) {
+    case TStopReason::Signal: {
+        // Nobody may be there to read a box: one line, and the program ends
+        // as the signal asked.
+        QString message = QStringLiteral("%1 files were wiped.").arg(FDeleteCommand.done);
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const Exception& reason) {
+            message = reason.Message();
+        } catch (const std::exception& reason) {
+            message = QString::fromLocal8Bit(reason.what());
+        }
+        const QString line =
+            ErrorLine(QStringLiteral("%1: %2").arg(QLatin1String(SignalName(FStop.Signal())), message));
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        Application->SetExitCode(128 + FStop.Signal());
+        Close();
+        return;
+    }
+    case TStopReason::CloseRequest:
+        // The report first, then the program ends as asked.
+        if (failure)
+            RunInBoundary([&failure] { std::rethrow_exception(failure); });
+        Close();
+        return;
+    default:
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 }
 
 void TForm1::viewbuttonClick(QObject*)
@@ -259,19 +313,14 @@ void TForm1::SetScreenCursorBusy(bool busy)
 
 void TForm1::SetMainWindowEnabled(bool enabled)
 {
-    // The wipe holds the loop while the window is disabled: meanwhile the
-    // windows stay alive on the desktop, and nothing else is acted on. A
-    // question asked before it takes its answer as usual.
-    if (!enabled && !FWipeHold)
-        FWipeHold.emplace();
+    // While the window is disabled for the wipe, a logout, Ctrl+C or a
+    // closed terminal stops the wipe at its next write instead of ending the
+    // program in the middle of a file.
+    if (!enabled && !FNotedSignals)
+        FNotedSignals.emplace(FStop.SignalTarget(), TStopRequest::kSignalBase);
     SetEnabled(enabled);
     if (enabled)
-        FWipeHold.reset();
-}
-
-void TForm1::KeepAlive()
-{
-    TLoopHold::KeepAlive();
+        FNotedSignals.reset();
 }
 
 void TForm1::RereadFileList()

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 
 #include <QByteArray>
 
 #include "app/DeleteCommand.h"
+#include "app/WindowOnLoopThread.h"
 #include "app/WindowOperations.h"
+#include "app/WipeStop.h"
+#include "platform/system/NotedSignals.h"
 #include "platform/widgets/Forms.h"
-#include "platform/widgets/LoopHold.h"
 
 class QObject;
 class TBevel;
@@ -67,6 +70,9 @@ public:
 
     // The counters of the last Delete command.
     const TDeleteCommand& DeleteCommand() const { return FDeleteCommand; }
+    // Asks a running Delete command to stop at its next write (Escape, a
+    // close request and the signals ask for it themselves).
+    void StopDeleteCommand(TStopReason reason) { FStop.Request(reason); }
 
     // Where View hands the file to be opened; the desktop's associations
     // unless replaced.
@@ -82,7 +88,6 @@ public:
     void SetScreenCursorBusy(bool busy) override;
     void SetMainWindowEnabled(bool enabled) override;
     void RereadFileList() override;
-    void KeepAlive() override;
     bool AskDeleteAnyway(const QString& question) override;
 
 private:
@@ -100,9 +105,16 @@ private:
     // change seen on disk; then FollowListedFolder.
     void RereadFileListKeepingSelection();
 
+    // After the command: what a stop or a failure asks for.
+    void EndDeleteCommand(const std::exception_ptr& failure);
+
+    // The command runs beside the loop and reaches the window through this.
+    TWindowOnLoopThread FWindowOnLoop;
     TDeleteCommand FDeleteCommand;
+    TStopRequest FStop;
+    // Held while the window is disabled for the wipe.
+    std::optional<TNotedSignals> FNotedSignals;
     std::unique_ptr<TShell> FShell;
-    std::optional<TLoopHold> FWipeHold;
     // Re-reads the file list when its directory changes on disk.
     std::unique_ptr<TDirectoryWatch> FWatch;
 };

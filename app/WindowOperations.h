@@ -26,11 +26,6 @@ public:
     // Rebuilds the file list from the disk, with nothing selected: from the
     // folder it listed, shown under the path that folder has now.
     virtual void RereadFileList() = 0;
-    // Called before each file of the wipe and every few dozen of its writes:
-    // lets the window stay alive on the desktop without acting on anything.
-    // Cheap when there is nothing to do; substitutes that draw nothing need
-    // nothing here.
-    virtual void KeepAlive() {}
     // Asks the question with "Delete anyway" and "Cancel" (the default, and
     // Escape's); true when the user chose to delete anyway.
     virtual bool AskDeleteAnyway(const QString& question) = 0;

@@ -26,9 +26,10 @@
 #include <QDir>
 
 #include "app/DeleteCommand.h"
+#include "app/WindowOnLoopThread.h"
 #include "app/WindowOperations.h"
+#include "platform/system/BesideLoop.h"
 #include "platform/system/FileServices.h"
-#include "platform/widgets/LoopHold.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ struct TOptions {
     int SmallFiles = 10000;
 };
 
-// A file list that selects every entry and draws nothing; between writes it
-// keeps the loop alive as the main window does.
+// A file list that selects every entry and draws nothing.
 class TListedFiles : public TWindowOperations {
 public:
     explicit TListedFiles(std::vector<QByteArray> names) : FNames(std::move(names)) {}
@@ -52,7 +52,6 @@ public:
     void SetScreenCursorBusy(bool) override {}
     void SetMainWindowEnabled(bool) override {}
     void RereadFileList() override {}
-    void KeepAlive() override { TLoopHold::KeepAlive(); }
     bool AskDeleteAnyway(const QString&) override { return true; }
 
 private:
@@ -88,16 +87,20 @@ void BareWipe(const std::vector<QByteArray>& names)
     }
 }
 
-// Kept alive as the main window runs it, or without the hold, where keeping
-// alive is a call that returns at once: the cost of the liveness work.
-void ProgramWipe(const std::vector<QByteArray>& names, bool keptAlive = true)
+// Beside the loop as the main window runs it, its window operations handed
+// to the loop's thread, or on the loop's thread itself: the cost of running
+// beside the loop.
+void ProgramWipe(const std::vector<QByteArray>& names, bool besideLoop = true)
 {
     TListedFiles window(names);
-    TDeleteCommand command(window, SystemFileServices());
-    std::optional<TLoopHold> hold;
-    if (keptAlive)
-        hold.emplace();
-    command.deletebuttonClick();
+    if (!besideLoop) {
+        TDeleteCommand command(window, SystemFileServices());
+        command.deletebuttonClick();
+        return;
+    }
+    TWindowOnLoopThread handed(window);
+    TDeleteCommand command(handed, SystemFileServices());
+    RunBesideLoop([&command] { command.deletebuttonClick(); });
 }
 
 // Runs a program and waits for it; its output is dropped.
@@ -247,7 +250,7 @@ TOptions ParseOptions(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const TOptions options = ParseOptions(argc, argv);
-    // The loop that the wipe keeps alive.
+    // The loop that the wipe runs beside.
     QCoreApplication application(argc, argv);
     QDir().mkpath(QString::fromStdString(options.Dir));
     if (!QDir::setCurrent(QString::fromStdString(options.Dir)))
@@ -257,7 +260,7 @@ int main(int argc, char** argv)
 
     const QByteArray big = "big-file";
     const long bigSize = options.BigMiB << 20;
-    std::printf("%ld MiB file              program  no hold     bare  shred -n 1  program/bare  program/no hold  "
+    std::printf("%ld MiB file              program  in loop     bare  shred -n 1  program/bare  program/in loop  "
                 "program/bare-plain  shred/program\n",
                 options.BigMiB);
     double barePlain = 0;
@@ -274,7 +277,7 @@ int main(int argc, char** argv)
     }
 
     std::printf(
-        "\n%d files of 1 to 4000 bytes  program  no hold     bare  shred -u -n 1  program/bare  program/no hold  "
+        "\n%d files of 1 to 4000 bytes  program  in loop     bare  shred -u -n 1  program/bare  program/in loop  "
         "shred/program\n",
         options.SmallFiles);
     std::vector<QByteArray> names;

@@ -11,7 +11,6 @@
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/LoopHold.h"
 #include "platform/widgets/Panel.h"
 
 namespace {
@@ -53,7 +52,13 @@ public:
         return state;
     }
 
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    // None while the button takes no input: a press asked for then fails.
+    QStringList actionNames() const override
+    {
+        if (state().disabled)
+            return {};
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
 
     void doAction(const QString& action) override
     {
@@ -61,11 +66,11 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
-        // Discarded while a command holds the loop, as a click is.
-        if (state().disabled || TLoopHold::Holding())
+        // Dropped while the button takes no input, as a click is.
+        if (state().disabled)
             return;
         // As a click of the mouse does, after the request has been answered:
-        // the command may hold the loop for long (a wipe) or end the program.
+        // the command may run for long (a wipe) or end the program.
         DeferAction(Button(), [button = Button()] { button->Click(); });
     }
 

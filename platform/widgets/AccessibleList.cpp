@@ -7,8 +7,8 @@
 #include "platform/widgets/AccessibleState.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/FileListBox.h"
+#include "platform/widgets/InputGate.h"
 #include "platform/widgets/ListBox.h"
-#include "platform/widgets/LoopHold.h"
 
 namespace {
 
@@ -82,13 +82,17 @@ public:
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
     }
 
-    QStringList actionNames() const override { return isValid() ? Owner()->RowActions(FRow) : QStringList(); }
+    // None while the list takes no input: an action asked for then fails.
+    QStringList actionNames() const override
+    {
+        return isValid() && !ControlHeldBack(List()) ? Owner()->RowActions(FRow) : QStringList();
+    }
 
     void doAction(const QString& action) override
     {
-        // A request of an assistive tool is input: discarded while a command
-        // holds the loop, as clicks and keys are.
-        if (!isValid() || state().disabled || !actionNames().contains(action) || TLoopHold::Holding())
+        // A request of an assistive tool is input: dropped while the list
+        // takes none, as clicks and keys are.
+        if (!isValid() || state().disabled || !actionNames().contains(action))
             return;
         RunInBoundary([&] { Owner()->DoRowAction(FRow, action); });
     }
@@ -323,7 +327,7 @@ void TAccessibleListBox::SelectionChanged()
 void TAccessibleListBox::FocusGained()
 {
     // Qt announces the list as focused only after its focus-in handler.
-    PostToLoop(List(), [list = QPointer<TCustomListBox>(List())] {
+    InputGate().Post(List(), [list = QPointer<TCustomListBox>(List())] {
         if (!list || !list->hasFocus() || list->ItemIndex() < 0)
             return;
         if (!QAccessible::isActive())

@@ -1,22 +1,15 @@
 #include "platform/widgets/AccessibleState.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include "platform/system/ExceptionBoundary.h"
-#include "platform/widgets/Forms.h"
-#include "platform/widgets/LoopHold.h"
+#include "platform/widgets/InputGate.h"
 
 bool ControlHeldBack(const QWidget* control)
 {
-    if (!control)
-        return false;
-    // Qt keeps input from a window under a modal one but reports it enabled.
-    if (const QWidget* modal = QApplication::activeModalWidget(); modal && modal != control->window())
-        return true;
-    const TForm* form = GetParentForm(control);
-    return form && !form->Enabled();
+    return control && !InputGate().Admits(control);
 }
 
 QAccessible::State ControlState(const QAccessibleWidget& control)
@@ -29,8 +22,10 @@ QAccessible::State ControlState(const QAccessibleWidget& control)
 
 void DeferAction(QWidget* control, std::function<void()> work)
 {
+    // Not through the gate's waiting: a request that comes due while the
+    // control is held back is dropped, never carried out later.
     QTimer::singleShot(0, control, [control = QPointer<QWidget>(control), work = std::move(work)] {
-        if (!control || !control->isEnabled() || ControlHeldBack(control) || TLoopHold::Holding())
+        if (!control || !control->isEnabled() || ControlHeldBack(control))
             return;
         RunInBoundary(work);
     });

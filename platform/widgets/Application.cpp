@@ -7,12 +7,13 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QThread>
 #include <QWidget>
 
 #include "platform/system/Exception.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/Forms.h"
-#include "platform/widgets/LoopHold.h"
+#include "platform/widgets/InputGate.h"
 
 TApplication* Application = nullptr;
 
@@ -107,7 +108,7 @@ int TApplication::Run()
         QApplication::exec();
     }
     DestroyForms();
-    return 0;
+    return FExitCode;
 }
 
 void TApplication::Terminate()
@@ -115,7 +116,7 @@ void TApplication::Terminate()
     FTerminated = true;
     // exit(), not quit(): Qt's quit would first try to close every window
     // through its close path, which for the main window posts this again.
-    PostToLoop(qApp, [] { QCoreApplication::exit(0); });
+    InputGate().Post(qApp, [] { QCoreApplication::exit(0); });
 }
 
 void TApplication::DestroyForms()
@@ -175,11 +176,24 @@ void TApplication::ShowException(const std::exception& failure)
 
 void TApplication::HandleException(const std::exception& failure)
 {
-    FPendingReports.push_back(ReportFor(failure));
+    const TErrorReport report = ReportFor(failure);
+    // A failure of work beside the loop is reported by the loop's thread,
+    // in the order the failures came.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, report] { QueueReport(report); }, Qt::QueuedConnection);
+        return;
+    }
+    QueueReport(report);
+}
+
+void TApplication::QueueReport(const TErrorReport& report)
+{
+    FPendingReports.push_back(report);
     if (FReporting)
         return; // shown when the report on screen has been dismissed
-    if (PaintInProgress() || TLoopHold::Holding()) {
-        PostToLoop(this, [this] { ShowPendingReports(); });
+    if (!InputGate().MayOpenModal()) {
+        InputGate().Post(this, [this] { ShowPendingReports(); });
         return;
     }
     ShowPendingReports();

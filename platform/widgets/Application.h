@@ -70,8 +70,10 @@ public:
     const std::vector<TForm*>& Forms() const { return FForms; }
 
     // Shows the main form and handles messages until a quit request arrives;
-    // then destroys the forms, the last created first. Returns the exit code 0.
+    // then destroys the forms, the last created first. Returns the exit code:
+    // 0 unless SetExitCode gave another.
     int Run();
+    void SetExitCode(int exitCode) { FExitCode = exitCode; }
     // Posts a quit request: the loop ends once the current message is handled.
     void Terminate() override;
     bool Terminated() const { return FTerminated; }
@@ -80,8 +82,9 @@ public:
     void ShowException(const std::exception& failure);
     // The boundary's handler: shows the report at once, except inside a paint
     // (after it, from the loop), while a report is shown (after that one) or
-    // while a command holds the loop (after the command): a report is a modal
-    // loop and must not run inside any of them.
+    // while a window is busy (after that): a report is a modal loop and must
+    // not run inside any of them. From another thread, the loop's thread
+    // reports it.
     void HandleException(const std::exception& failure);
 
     // Replaces the way a report is shown (tests see it without a modal loop);
@@ -104,6 +107,8 @@ private:
     std::vector<TForm*> FForms;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
+    int FExitCode = 0;
+    void QueueReport(const TErrorReport& report);
     void ShowPendingReports();
     void ShowReport(const TErrorReport& report);
     TErrorReport ReportFor(const std::exception& failure) const;

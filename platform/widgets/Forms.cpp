@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,51 +15,15 @@
 
 #include "platform/paint/FormGeometry.h"
 #include "platform/system/ExceptionBoundary.h"
-#include "platform/widgets/Accelerator.h"
 #include "platform/widgets/FocusOrder.h"
 #include "platform/widgets/FormKeeper.h"
+#include "platform/widgets/InputGate.h"
 #include "platform/widgets/PushButton.h"
 #include "platform/widgets/ScalingControl.h"
 #include "platform/widgets/Screen.h"
-#include "platform/widgets/UserInput.h"
 #include "platform/widgets/WidgetFont.h"
 
 namespace {
-
-// Posted to a form that has just been enabled again, twice in turn: Qt
-// delivers an event posted while posted events are being delivered only on
-// the loop's next pass, after the window system's queued events, so once the
-// second arrives every input queued before the form was enabled has been
-// delivered (and dropped).
-class TQueuedInputMark : public QEvent {
-public:
-    TQueuedInputMark(unsigned enabling, bool last) : QEvent(Kind()), Enabling(enabling), Last(last) {}
-    static QEvent::Type Kind()
-    {
-        static const QEvent::Type kind = QEvent::Type(QEvent::registerEventType());
-        return kind;
-    }
-
-    const unsigned Enabling; // which enabling posted it
-    const bool Last;
-};
-
-bool IsButton(const QWidget* widget)
-{
-    return dynamic_cast<const TPushButton*>(widget) || qobject_cast<const QAbstractButton*>(widget);
-}
-
-// The character a key stands for, whatever modifier is held with it.
-QChar KeyChar(const QKeyEvent* key)
-{
-    const int code = key->key();
-    if (code >= Qt::Key_A && code <= Qt::Key_Z)
-        return QChar('A' + (code - Qt::Key_A));
-    if (code >= Qt::Key_0 && code <= Qt::Key_9)
-        return QChar('0' + (code - Qt::Key_0));
-    const QString text = key->text();
-    return text.size() == 1 && text[0].isPrint() ? text[0] : QChar();
-}
 
 // The frame the stored layouts were made with: a four-pixel border round a
 // twenty-pixel caption bar. A stored outer size keeps the client area it gave
@@ -273,8 +236,7 @@ void TForm::SetActiveControl(QWidget* control)
 
 void TForm::SelectNext(QWidget* current, bool forward, bool tabStop)
 {
-    if (QWidget* next = FindNextControl(this, current, forward, tabStop))
-        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    SelectNextControl(*this, current, forward, tabStop);
 }
 
 void TForm::FocusFirstControl()
@@ -296,12 +258,16 @@ void TForm::SetEnabled(bool enabled)
 {
     if (enabled == FEnabled)
         return;
-    // Input that reached the program while the window was disabled is still
-    // queued: it is dropped as the loop delivers it, before the window takes
-    // input again.
-    if (enabled)
-        DropQueuedInput();
     FEnabled = enabled;
+    // Assistive technology reads the window enabled once it takes input again.
+    if (enabled) {
+        InputGate().SetTakesInput(this, true, [window = QPointer<TForm>(this)] {
+            if (window)
+                window->AnnounceEnabled();
+        });
+        return;
+    }
+    InputGate().SetTakesInput(this, false);
     AnnounceEnabled();
 }
 
@@ -322,17 +288,9 @@ void TForm::AnnounceEnabled()
         announce(control);
 }
 
-void TForm::DropQueuedInput()
-{
-    // Nothing is handled here: the enabling is one of a command's final
-    // steps, and other queued work must wait until the command has ended.
-    FDroppingQueuedInput = true;
-    QCoreApplication::postEvent(this, new TQueuedInputMark(++FEnablings, false));
-}
-
 bool TForm::TakesInput() const
 {
-    return FEnabled && !FDroppingQueuedInput;
+    return InputGate().Admits(this);
 }
 
 void TForm::Show()
@@ -402,15 +360,6 @@ void TForm::Close()
     }
 }
 
-TPushButton* TForm::DefaultButton() const
-{
-    for (QWidget* control : ControlsInCreationOrder(const_cast<TForm*>(this)))
-        if (auto* button = dynamic_cast<TPushButton*>(control);
-            button && button->Default() && CanTakeFocus(control, false))
-            return button;
-    return nullptr;
-}
-
 QSize TForm::ControlExtent() const
 {
     int right = 0;
@@ -462,19 +411,6 @@ void TForm::ScrollTo(int x, int y)
 
 bool TForm::event(QEvent* event)
 {
-    if (event->type() == TQueuedInputMark::Kind()) {
-        const auto* mark = static_cast<const TQueuedInputMark*>(event);
-        RunInBoundary([this, mark] {
-            // A mark of an earlier enabling says nothing about input queued since.
-            if (mark->Enabling != FEnablings)
-                return;
-            if (mark->Last)
-                FDroppingQueuedInput = false;
-            else
-                QCoreApplication::postEvent(this, new TQueuedInputMark(mark->Enabling, true));
-        });
-        return true;
-    }
     if (event->type() == QEvent::WindowActivate) {
         QWidget* focus = focusWidget();
         if (!focus || focus == this)
@@ -485,15 +421,13 @@ bool TForm::event(QEvent* event)
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
-    // Input comes to the window's QWindow before its widgets.
-    if (watched->isWindowType())
-        return watched == windowHandle() && !TakesInput() && IsUserInput(event->type());
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this)
+    const bool ours = widget ? widget->window() == this : watched == windowHandle();
+    if (!ours)
         return false;
-    if (!TakesInput())
-        return IsUserInput(event->type());
-    if (event->type() != QEvent::KeyPress)
+    if (InputGate().Drops(watched, event))
+        return true;
+    if (!widget || event->type() != QEvent::KeyPress)
         return false;
     // A key that the focused control leaves goes on to its parents, and past
     // this filter again: the key-down handler is told of it only the first
@@ -501,71 +435,8 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     QWidget* focus = focusWidget();
     const bool arriving = widget == (focus ? focus : this);
     bool handled = false;
-    RunInBoundary([&] { handled = HandleKey(static_cast<QKeyEvent*>(event), arriving); });
+    RunInBoundary([&] { handled = HandleWindowKey(*this, *static_cast<QKeyEvent*>(event), arriving, FOnKeyDown); });
     return handled;
-}
-
-bool TForm::HandleKey(QKeyEvent* key, bool arriving)
-{
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    QWidget* focus = focusWidget();
-    if (FOnKeyDown && arriving) {
-        int code = key->key();
-        FOnKeyDown(focus ? static_cast<QObject*>(focus) : this, code, modifiers);
-        if (code == 0)
-            return true;
-    }
-    const bool plain = modifiers == Qt::NoModifier;
-    switch (key->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        SelectNext(focus, key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier), true);
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        if (!plain || !IsButton(focus))
-            return false;
-        SelectNext(focus, key->key() == Qt::Key_Right || key->key() == Qt::Key_Down, false);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!plain)
-            return false;
-        if (auto* button = dynamic_cast<TPushButton*>(focus)) {
-            button->Click();
-            return true;
-        }
-        if (!IsButton(focus))
-            if (TPushButton* button = DefaultButton()) {
-                button->Click();
-                return true;
-            }
-        return false;
-    case Qt::Key_Escape:
-        return true;
-    default:
-        break;
-    }
-    const QChar letter = KeyChar(key);
-    if (letter.isNull() || letter == QLatin1Char(' '))
-        return false;
-    const bool alt = (modifiers & Qt::AltModifier) && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier));
-    const bool typed = (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
-    if (alt || (typed && (!focus || !TakesCharacters(focus))))
-        return OfferAccelerator(letter);
-    return false;
-}
-
-bool TForm::OfferAccelerator(QChar key)
-{
-    for (QWidget* control : ControlsInCreationOrder(this))
-        if (auto* target = dynamic_cast<TDialogCharTarget*>(control); target && target->DialogChar(key))
-            return true;
-    return false;
 }
 
 void TForm::changeEvent(QEvent* event)

@@ -10,6 +10,7 @@
 #include "platform/paint/Graphics.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/Events.h"
+#include "platform/widgets/FormKeys.h"
 
 class QScrollBar;
 class TFormKeeper;
@@ -28,18 +29,12 @@ using TBorderIcons = unsigned;
 
 enum TPosition { poDesigned, poScreenCenter };
 
-// Told once of every key pressed in the window, before the window and its
-// controls act on it: Sender is the control with the focus (or the window),
-// Key the Qt key code. Setting Key to 0 consumes the key.
-using TKeyEvent = std::function<void(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
-
 // A top-level window built from a layout in code: the constructor of a derived
 // form creates its controls with the form (or a panel) as parent, applies the
 // stored values in order and ends with Loaded().
 //
-// The form handles the keyboard itself rather than through Qt's mnemonics:
-// Tab order, accelerators offered in creation order, arrow keys between
-// buttons, Enter for the focused or the default button, Escape ignored.
+// The form handles the keyboard itself (FormKeys.h), and takes input when
+// the input gate admits it (InputGate.h).
 class TForm : public QWidget, public TColorOwner {
     Q_OBJECT
 
@@ -101,7 +96,7 @@ public:
 
     // A disabled window takes no mouse or keyboard input and looks unchanged.
     // Enabling it handles no events: input given meanwhile and still queued is
-    // dropped as the loop next delivers it, and only then is input taken.
+    // dropped as the loop next delivers it (the input gate's rule).
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool enabled);
 
@@ -120,7 +115,7 @@ public:
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult result) { FModalResult = result; }
     // The button that Enter clicks while the focus is on no button.
-    TPushButton* DefaultButton() const;
+    TPushButton* DefaultButton() const { return ::DefaultButton(*const_cast<TForm*>(this)); }
 
     // The extent of the controls, in layout pixels.
     QSize ControlExtent() const;
@@ -139,10 +134,6 @@ protected:
 
 private:
     TFormKeeper* FKeeper = nullptr;
-    // arriving: the key has reached the control with the focus, and has not
-    // yet been passed on to that control's parents.
-    bool HandleKey(QKeyEvent* key, bool arriving);
-    bool OfferAccelerator(QChar key);
     void FocusFirstControl();
     void ApplyGeometry();
     void ScaleClientSize(int measured, int stored);
@@ -151,7 +142,6 @@ private:
     void UpdateWindowFlags();
     void UpdateScrollBars();
     void ScrollTo(int x, int y);
-    void DropQueuedInput();
     // Tells assistive technology that the window and its controls have been
     // disabled or enabled again.
     void AnnounceEnabled();
@@ -175,8 +165,6 @@ private:
     int FTextHeight = 0;
     QPointer<QWidget> FActiveControl;
     bool FEnabled = true;
-    bool FDroppingQueuedInput = false; // enabled, input queued before still to come
-    unsigned FEnablings = 0;
     TCloseEvent FOnClose;
     TKeyEvent FOnKeyDown;
     TModalResult FModalResult = mrNone;

@@ -26,8 +26,8 @@
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/Image.h"
+#include "platform/widgets/InputGate.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/LoopHold.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/QuestionBox.h"
 #include "support/AccessibleTesting.h"
@@ -392,24 +392,30 @@ TEST_F(AccessibleProgram, TheTreeReportsTheWindowDisabledAndPressDoesNothingThen
     EXPECT_EQ(Files()->SelCount(), 3);
 }
 
-// While the wipe holds the loop an assistive tool's request is input like a
-// click: the About box, not disabled, is not closed then or afterwards.
-TEST_F(AccessibleProgram, RequestsWhileTheLoopIsHeldAreDiscarded)
+// While the main window is busy (the wipe) an assistive tool's request is
+// input like a click: the About box, not disabled, offers no action then, so
+// that a press fails, and is not closed then or afterwards.
+TEST_F(AccessibleProgram, RequestsWhileAWindowIsBusyAreDroppedAndFail)
 {
     AboutBox->Show();
     ProcessEvents();
     {
-        const TLoopHold hold;
-        Do(Accessible(AboutBox->OKButton), QAccessibleActionInterface::pressAction());
+        const TBusyWindow busy(Form1, [](TBusyRequest) {});
+        QAccessibleInterface* ok = Accessible(AboutBox->OKButton);
+        EXPECT_TRUE(ok->state().disabled);
+        EXPECT_TRUE(ok->actionInterface()->actionNames().isEmpty()) << "a press would be answered as done";
+        Do(ok, QAccessibleActionInterface::pressAction());
+        ProcessEvents();
+        EXPECT_TRUE(AboutBox->isVisible()) << "during the wipe";
     }
     ProcessEvents();
-    EXPECT_TRUE(AboutBox->isVisible());
+    EXPECT_TRUE(AboutBox->isVisible()) << "after the wipe";
 }
 
-// Press is carried out once the request has been answered. A hold that starts
-// in between (the wipe) lets queued calls run in its handling: the deferred
-// work must not act then, nor afterwards.
-TEST_F(AccessibleProgram, APressRequestedJustBeforeAHoldIsNotCarriedOut)
+// Press is carried out once the request has been answered. A wipe that
+// starts in between keeps the loop running: the deferred work must not act
+// then, nor afterwards.
+TEST_F(AccessibleProgram, APressRequestedJustBeforeAWipeIsNotCarriedOut)
 {
     TDirectoryListBox* folders = Form1->DirectoryListBox1;
     const QString directory = folders->Directory();
@@ -427,12 +433,12 @@ TEST_F(AccessibleProgram, APressRequestedJustBeforeAHoldIsNotCarriedOut)
         SCOPED_TRACE(test.Name);
         Do(test.Target(), QAccessibleActionInterface::pressAction());
         {
-            const TLoopHold hold;
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(test.Untouched()) << "during the hold";
+            const TBusyWindow busy(Form1, [](TBusyRequest) {});
+            ProcessEvents();
+            EXPECT_TRUE(test.Untouched()) << "during the wipe";
         }
         ProcessEvents();
-        EXPECT_TRUE(test.Untouched()) << "after the hold";
+        EXPECT_TRUE(test.Untouched()) << "after the wipe";
     }
 }
 

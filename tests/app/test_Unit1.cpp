@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,12 +24,14 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 
 #include "app/Project1.h"
 #include "app/Unit1.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
+#include "platform/system/BesideLoop.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/DirectoryWatch.h"
 #include "platform/system/FileServices.h"
@@ -39,7 +42,7 @@
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/DriveComboBox.h"
 #include "platform/widgets/FocusOrder.h"
-#include "platform/widgets/LoopHold.h"
+#include "platform/widgets/InputGate.h"
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shell.h"
 #include "support/DescriptorLimit.h"
@@ -534,38 +537,32 @@ TEST_F(MainWindow, ARereadFailureIsReportedAfterTheFailureThatStoppedTheWipe)
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
-// The first failure is reported while the command still runs, the window
-// enabled again: a Delete clicked then (an assistive tool can) starts nothing.
-TEST_F(MainWindow, DeleteClickedWhileTheCommandReportsRunsNothingMore)
+// No report opens while the command runs beside the loop (a modal box there
+// would take input the busy window must not): the failure of the wipe and
+// that of the re-read come after it, in that order.
+TEST_F(MainWindow, ReportsOfTheCommandOpenOnceItHasEnded)
 {
     ShowActive();
     Select({"a.txt", "b.txt"});
     std::optional<TDescriptorLimit> noneLeft;
     FailFirstOpenAndReread(noneLeft);
-    bool clicked = false;
+    std::vector<bool> runningAtReport;
     application.SetReportFunction([&](const TErrorReport& report) {
         reports.push_back(report);
-        if (clicked)
-            return;
-        clicked = true;
-        EXPECT_TRUE(form->DeleteCommand().Running());
-        noneLeft.reset();
-        files.BeforeOpen = nullptr;
-        form->deletebutton->Click();
-        EXPECT_TRUE(form->DeleteCommand().Running()) << "the command that reports goes on";
+        runningAtReport.push_back(form->DeleteCommand().Running() || InputGate().Busy());
     });
     SendClick(form->deletebutton);
     noneLeft.reset();
     files.BeforeOpen = nullptr;
+    ProcessEvents();
 
-    ASSERT_TRUE(clicked);
     ASSERT_EQ(files.Steps.size(), 1u) << "only the first open, of a.txt";
     EXPECT_EQ(files.Steps[0].Name, "a.txt");
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].Text, "File not found.");
     EXPECT_EQ(reports[1].Text, "Too many open files.");
+    EXPECT_THAT(runningAtReport, ::testing::Each(false));
     EXPECT_EQ(ReadWhole("b.txt"), "contents of b.txt");
-    EXPECT_FALSE(form->DeleteCommand().Running());
 }
 
 TEST_F(MainWindow, DeleteResolvesNamesInTheListedDirectory)
@@ -859,23 +856,27 @@ TEST_F(MainWindow, AChangeSeenWhileDeleteRunsWaitsUntilTheCommandHasEnded)
     EXPECT_TRUE(reports.empty());
 }
 
-// The wipe holds the loop while the window is disabled, and only then: a
-// question asked before it (with the window enabled) takes its answer.
-TEST_F(MainWindow, DeleteHoldsTheLoopWhileTheWindowIsDisabled)
+// The files are written beside the loop, on a thread of their own, while the
+// window is disabled and busy; afterwards it is neither.
+TEST_F(MainWindow, DeleteWritesBesideTheLoopWhileTheWindowIsBusy)
 {
     ShowActive();
     Select({"a.txt"});
-    bool heldDuringTheWrites = false;
+    bool besideTheLoop = false;
+    bool busyDuringTheWrites = false;
     bool enabledDuringTheWrites = true;
     files.DuringFirstWrite = [&] {
-        heldDuringTheWrites = TLoopHold::Holding();
-        enabledDuringTheWrites = form->Enabled();
+        besideTheLoop = QThread::currentThread() != qApp->thread();
+        busyDuringTheWrites = InputGate().Busy();
+        enabledDuringTheWrites = CallOnLoopThreadFor<bool>([&] { return form->Enabled(); });
     };
-    EXPECT_FALSE(TLoopHold::Holding());
+    EXPECT_FALSE(InputGate().Busy());
     SendClick(form->deletebutton);
-    EXPECT_TRUE(heldDuringTheWrites);
+    EXPECT_TRUE(besideTheLoop);
+    EXPECT_TRUE(busyDuringTheWrites);
     EXPECT_FALSE(enabledDuringTheWrites);
-    EXPECT_FALSE(TLoopHold::Holding()) << "the hold outlived the command";
+    EXPECT_FALSE(InputGate().Busy()) << "the window stayed busy after the command";
+    EXPECT_TRUE(form->Enabled());
     EXPECT_FALSE(Exists("a.txt"));
 }
 

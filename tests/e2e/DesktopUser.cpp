@@ -73,6 +73,17 @@ bool DesktopUser::LoadResources(const QString& resources)
     return Tool(QStringLiteral("xrdb"), {QStringLiteral("-nocpp"), QStringLiteral("-load"), file.fileName()});
 }
 
+int DesktopUser::VisibleWindows()
+{
+    QString found;
+    if (!Tool(QStringLiteral("xdotool"),
+              {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+               QString::number(FProgram.processId())},
+              &found))
+        return 0;
+    return int(found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+}
+
 bool DesktopUser::WaitForWindow(std::chrono::milliseconds timeout)
 {
     const QString pid = QString::number(FProgram.processId());

@@ -39,6 +39,8 @@ public:
     // keyboard focus.
     bool WaitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     const QString& WindowId() const { return FWindow; }
+    // The number of the program's windows on the screen now (a box adds one).
+    int VisibleWindows();
     // The directory the running program has made its current one.
     QString CurrentDirectory() const;
     // The window's rectangle on the screen, in the server's pixels; null

@@ -621,7 +621,7 @@ TEST_F(EndToEnd, AltXEndsTheProgramWithCodeZeroAndLeavesEveryFile)
         EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name;
 }
 
-TEST_F(EndToEnd, TheWindowStaysAliveOnTheDesktopDuringALongWipeAndActsOnNoCloseOrClick)
+TEST_F(EndToEnd, TheWindowStaysAliveDuringALongWipeActsOnNoClickAndStopsOnACloseRequest)
 {
     // Two files that take seconds to wipe in 100-byte writes; what a window
     // manager does is done while the second one is wiped, with the gauge at
@@ -673,9 +673,7 @@ TEST_F(EndToEnd, TheWindowStaysAliveOnTheDesktopDuringALongWipeAndActsOnNoCloseO
                            << " ms once uncovered; gauge fill " << GaugeFill(after) << " of " << GaugeFill(before);
     ping();
 
-    // A close request and a click on Exit are not acted on, then or after.
-    manager.RequestClose();
-    ping();
+    // A click on Exit is not acted on, then or after.
     ASSERT_TRUE(FUser->Click(kExitButton)) << FUser->Diagnostics().toStdString();
     ping();
     // Neither a pressed Exit button nor the focus frame moving to it.
@@ -683,21 +681,29 @@ TEST_F(EndToEnd, TheWindowStaysAliveOnTheDesktopDuringALongWipeAndActsOnNoCloseO
     clicked.save(QDir(QStringLiteral(VIVIVODOD_ARTIFACTS)).filePath(QStringLiteral("clicked-during-wipe.png")));
     EXPECT_TRUE(clicked == before) << "the click on Exit during the wipe changed how the window looks";
     ASSERT_TRUE(Exists(Listed("long-2"))) << "the wipe ended before everything was tried; use bigger files";
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            ping();
-            return !Exists(Listed("long-2"));
-        },
-        std::chrono::seconds(120)));
 
+    // A close request stops the wipe at its next write: the file is kept
+    // under its name, partly overwritten, a box says so, and the program
+    // ends once it is dismissed.
+    manager.RequestClose();
+    ping();
+    const int windows = FUser->VisibleWindows();
+    ASSERT_TRUE(WaitUntil([&] { return FUser->VisibleWindows() > windows; }, std::chrono::seconds(5)))
+        << "no box within 5 s of the close request";
     RecordProperty("pings", pings);
     RecordProperty("slowest_ping_answer_ms", int(slowest.count()));
     EXPECT_EQ(missed, 0) << "of " << pings << " pings, " << missed << " had no answer within " << kPingAnswer.count()
                          << " ms";
-    ExpectWiped();
-    ExpectStillRunning("a close request or Exit, given while the wipe ran, ended the program afterwards");
-    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    int exitCode = -1;
+    EXPECT_FALSE(FUser->WaitForExit(exitCode, std::chrono::milliseconds(500))) << "ended before the box was dismissed";
+    ASSERT_TRUE(FUser->Press({QStringLiteral("Return")}));
     ExpectExitCodeZero();
+    EXPECT_FALSE(Exists(Listed("long-1")));
+    ASSERT_TRUE(Exists(Listed("long-2"))) << "the file stopped at was deleted";
+    const std::string kept = ReadWhole(Listed("long-2"));
+    EXPECT_EQ(kept.size(), kSize);
+    EXPECT_EQ(kept.front(), 'X');
+    EXPECT_NE(kept.back(), 'X') << "long-2 was overwritten to its end after the stop";
 }
 
 TEST_F(EndToEnd, AClickDuringTheWipeLeavesTheFocusWhereItWas)

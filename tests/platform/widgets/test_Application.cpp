@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 #include "platform/system/Exception.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/InputGate.h"
 #include "platform/widgets/ListBox.h"
-#include "platform/widgets/LoopHold.h"
 
 TEST(TitleFromFileName, NameWithoutDirectoryAndExtensionInLowerCase)
 {
@@ -47,13 +48,6 @@ TEST(ReportText, FullStopAppendedOnce)
 }
 
 namespace {
-
-std::int64_t GFakeTime = 0;
-
-std::int64_t FakeClock()
-{
-    return GFakeTime;
-}
 
 class ErrorReport : public ::testing::Test {
 protected:
@@ -190,27 +184,29 @@ TEST_F(ErrorReport, FailureWhileAReportIsShownIsNotReportedInsideIt)
     EXPECT_EQ(reports[1].Text, "File access denied.");
 }
 
-// While a command holds the loop, a report's modal loop would act on
-// everything the hold keeps back; what fails meanwhile (in a paint or in
-// another handler) is reported once the command has ended, in order, after
-// a failure of the command itself.
-TEST_F(ErrorReport, FailureUnderALoopHoldIsReportedAfterTheCommand)
+// While a window is busy, a report's modal loop would act on everything the
+// gate keeps back; what fails meanwhile (in a paint, in another handler, in
+// work beside the loop) is reported once the window is no longer busy, in
+// order, after a failure of the command itself.
+TEST_F(ErrorReport, FailureWhileAWindowIsBusyIsReportedAfterTheCommand)
 {
-    TLoopHold::SetClock(FakeClock);
+    QWidget window;
     {
-        const TLoopHold hold;
+        const TBusyWindow busy(&window, [](TBusyRequest) {});
         RunInPaintBoundary([] { throw EInOutError(2); });
         RunInBoundary([] { throw EInOutError(5); });
-        GFakeTime += TLoopHold::kInterval;
-        TLoopHold::KeepAlive();
-        EXPECT_TRUE(reports.empty()) << "reported while the hold was on";
+        std::thread beside([] { RunInBoundary([] { throw EInOutError(4); }); });
+        beside.join();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(reports.empty()) << "reported while the window was busy";
     }
-    TLoopHold::SetClock(nullptr);
     RunInBoundary([] { throw EInOutError(15); });
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    ASSERT_EQ(reports.size(), 3u);
+    ASSERT_EQ(reports.size(), 4u);
     EXPECT_EQ(reports[0].Text, "File not found.");
     EXPECT_EQ(reports[1].Text, "File access denied.");
-    EXPECT_EQ(reports[2].Text, "Invalid drive.");
+    EXPECT_EQ(reports[2].Text, "Too many open files.");
+    EXPECT_EQ(reports[3].Text, "Invalid drive.");
 }
