@@ -249,7 +249,7 @@ TEST_F(FileListBoxTest, RereadKeepsTheSelectionOfTheEntriesThatRemainByName)
         FList.SetItemIndex(index(row.current));
         for (const QByteArray& name : row.selected)
             FList.SetSelected(index(name), true);
-        ASSERT_EQ(unlink(JoinPath(FRoot, row.removed).constData()), 0);
+        EXPECT_EQ(unlink(JoinPath(FRoot, row.removed).constData()), 0);
 
         FList.Reread();
         EXPECT_EQ(index(row.removed), -1);
@@ -327,7 +327,7 @@ TEST_F(FileListBoxTest, ListsTheFolderThatIsCurrentNotWhatItsPathLeadsToMeanwhil
         EXPECT_EQ(Texts(list), std::vector<std::string>{"mine.txt"});
         EXPECT_EQ(CurrentDirectory(), moved);
         ChangeDirectory(FStart);
-        ASSERT_EQ(unlink(listed.constData()), 0);
-        ASSERT_EQ(rename(moved.constData(), listed.constData()), 0);
+        EXPECT_EQ(unlink(listed.constData()), 0);
+        EXPECT_EQ(rename(moved.constData(), listed.constData()), 0);
     }
 }
