@@ -16,41 +16,23 @@ constexpr TColor RGB(int red, int green, int blue)
 
 constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clMaroon = RGB(128, 0, 0);
-constexpr TColor clGreen = RGB(0, 128, 0);
 constexpr TColor clOlive = RGB(128, 128, 0);
 constexpr TColor clNavy = RGB(0, 0, 128);
 constexpr TColor clPurple = RGB(128, 0, 128);
 constexpr TColor clTeal = RGB(0, 128, 128);
-constexpr TColor clGray = RGB(128, 128, 128);
-constexpr TColor clSilver = RGB(192, 192, 192);
 constexpr TColor clRed = RGB(255, 0, 0);
 constexpr TColor clLime = RGB(0, 255, 0);
 constexpr TColor clYellow = RGB(255, 255, 0);
 constexpr TColor clBlue = RGB(0, 0, 255);
-constexpr TColor clFuchsia = RGB(255, 0, 255);
-constexpr TColor clAqua = RGB(0, 255, 255);
 constexpr TColor clWhite = RGB(255, 255, 255);
 
-constexpr TColor clScrollBar = -1;
-constexpr TColor clBackground = -2;
-constexpr TColor clActiveCaption = -3;
-constexpr TColor clInactiveCaption = -4;
-constexpr TColor clMenu = -5;
 constexpr TColor clWindow = -6;
 constexpr TColor clWindowFrame = -7;
-constexpr TColor clMenuText = -8;
 constexpr TColor clWindowText = -9;
-constexpr TColor clCaptionText = -10;
-constexpr TColor clActiveBorder = -11;
-constexpr TColor clInactiveBorder = -12;
-constexpr TColor clAppWorkSpace = -13;
 constexpr TColor clHighlight = -14;
 constexpr TColor clHighlightText = -15;
 constexpr TColor clBtnFace = -16;
 constexpr TColor clBtnShadow = -17;
-constexpr TColor clGrayText = -18;
-constexpr TColor clBtnText = -19;
-constexpr TColor clInactiveCaptionText = -20;
 constexpr TColor clBtnHighlight = -21;
 
 // A system colour becomes its current RGB value, taken from the running

@@ -64,8 +64,6 @@ unsigned SetTextAlign(HDC device, unsigned align);
 void ExtTextOut(HDC device, int x, int y, unsigned options, const TRect* rect, const QString& text);
 
 // Window styles a control asks for when its window is created.
-constexpr unsigned WS_CHILD = 1u << 0;
-constexpr unsigned WS_CLIPSIBLINGS = 1u << 1;
 constexpr unsigned WS_TABSTOP = 1u << 2;
 constexpr unsigned WS_BORDER = 1u << 3; // a 1-pixel frame outside the client area
 

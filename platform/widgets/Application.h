@@ -49,7 +49,6 @@ public:
     ~TApplication() override;
 
     QString Title() const { return FTitle; }
-    void SetTitle(const QString& title) { FTitle = title; }
     // The title of the boxes the program shows: its title, cut short.
     QString ReportTitle() const;
     QIcon Icon() const { return FIcon; }

@@ -39,10 +39,6 @@ void TBevel::paintEvent(QPaintEvent*)
         const TColor second = colors.Bottom;
         const int w = width();
         const int h = height();
-        auto line = [&canvas](TColor color, TPoint from, TPoint to) {
-            canvas.Pen().Color = color;
-            canvas.Polyline({from, to});
-        };
         switch (FShape) {
         case bsBox: {
             TRect box{0, 0, w, h};
@@ -58,22 +54,6 @@ void TBevel::paintEvent(QPaintEvent*)
             Frame3D(canvas, inner, second, second, 1);
             break;
         }
-        case bsTopLine:
-            line(first, {0, 0}, {w, 0});
-            line(second, {0, 1}, {w, 1});
-            break;
-        case bsBottomLine:
-            line(first, {0, h - 2}, {w, h - 2});
-            line(second, {0, h - 1}, {w, h - 1});
-            break;
-        case bsLeftLine:
-            line(first, {0, 0}, {0, h});
-            line(second, {1, 0}, {1, h});
-            break;
-        case bsRightLine:
-            line(first, {w - 2, 0}, {w - 2, h});
-            line(second, {w - 1, 0}, {w - 1, h});
-            break;
         }
     });
 }

@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine };
+enum TBevelShape { bsBox, bsFrame };
 enum TBevelStyle { bsLowered, bsRaised };
 
-// A frame or line drawn in the button shadow and highlight colours. It takes
+// A frame drawn in the button shadow and highlight colours. It takes
 // no input and is drawn under the controls created after it.
 class TBevel : public QWidget {
 public:

@@ -53,7 +53,6 @@ public:
 
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& font);
-    bool ParentFont() const { return FParentFont; }
     // A font of its own scales; the window's font is scaled by the window.
     void ChangeScale(int measured, int stored) override;
 

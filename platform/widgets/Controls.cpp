@@ -151,7 +151,7 @@ void TWinControl::RecreateWnd()
 
 void TWinControl::CreateParams(TCreateParams& params)
 {
-    params.Style = WS_CHILD | WS_CLIPSIBLINGS | (FTabStop ? WS_TABSTOP : 0);
+    params.Style = FTabStop ? WS_TABSTOP : 0;
     params.ClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
 }
 

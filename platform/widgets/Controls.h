@@ -96,8 +96,8 @@ public:
 
 protected:
     // The parameters of the window about to be created. The base asks for a
-    // child window clipping its siblings, a Tab stop while TabStop is True,
-    // and the class style CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS.
+    // Tab stop while TabStop is True and the class style
+    // CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS.
     virtual void CreateParams(TCreateParams& params);
 
     // Whether the window was created with a border around its client area.

@@ -151,7 +151,6 @@ const TDirectoryRow& TDirectoryListBox::Row(int index) const
 
 void TDirectoryListBox::DblClick()
 {
-    TCustomListBox::DblClick();
     OpenCurrent();
 }
 

@@ -11,4 +11,3 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
 constexpr TModalResult mrOk = 1;
-constexpr TModalResult mrCancel = 2;

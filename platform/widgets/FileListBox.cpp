@@ -80,11 +80,6 @@ QByteArray TFileListBox::FileNameBytes() const
     return JoinPath(DirectoryName(), Entry(index).Name);
 }
 
-QString TFileListBox::FileName() const
-{
-    return QFile::decodeName(FileNameBytes());
-}
-
 void TFileListBox::ReadFileNames()
 {
     if (!HandleAllocated())

@@ -52,7 +52,6 @@ public:
     // The full name of the current entry; empty when there is none or it is
     // not selected.
     QByteArray FileNameBytes() const;
-    QString FileName() const;
 
     // Makes the list's directory current and lists it afresh: nothing
     // selected and no current entry afterwards; then OnChange. The directory

@@ -138,7 +138,6 @@ private:
     void ApplyGeometry();
     void ScaleClientSize(int measured, int stored);
     void KeepStoredPlaceOnScreen();
-    void RememberGeometry();
     void UpdateWindowFlags();
     void UpdateScrollBars();
     void ScrollTo(int x, int y);

@@ -21,20 +21,6 @@ void TImage::SetIcon(const QIcon& icon)
     const QList<QSize> sizes = icon.availableSizes();
     const QSize natural = sizes.isEmpty() ? QSize(StandardIconSize, StandardIconSize) : sizes.first();
     FPixmap = icon.isNull() ? QPixmap() : icon.pixmap(natural);
-    FIsIcon = true;
-    update();
-}
-
-void TImage::SetBitmap(const QPixmap& bitmap)
-{
-    FPixmap = bitmap;
-    FIsIcon = false;
-    update();
-}
-
-void TImage::SetStretch(bool stretch)
-{
-    FStretch = stretch;
     update();
 }
 
@@ -42,8 +28,6 @@ QRect TImage::PictureRect() const
 {
     if (FPixmap.isNull())
         return {};
-    if (FStretch && !FIsIcon)
-        return rect();
     return QRect(QPoint(0, 0), FPixmap.deviceIndependentSize().toSize());
 }
 

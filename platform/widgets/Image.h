@@ -4,17 +4,16 @@
 #include <QPixmap>
 #include <QWidget>
 
-// A picture in the top-left corner of its area. A bitmap fills the area when
-// Stretch is set; an icon is always drawn at its natural size.
+// An icon in the top-left corner of its area, drawn at its natural size:
+// Stretch is kept as the layout stores it, and an icon does not stretch.
 class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent = nullptr);
 
     void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
     void SetIcon(const QIcon& icon);
-    void SetBitmap(const QPixmap& bitmap);
     bool Stretch() const { return FStretch; }
-    void SetStretch(bool stretch);
+    void SetStretch(bool stretch) { FStretch = stretch; }
 
     // The rectangle the picture covers within the area; empty without a picture.
     QRect PictureRect() const;
@@ -24,6 +23,5 @@ protected:
 
 private:
     QPixmap FPixmap;
-    bool FIsIcon = false;
     bool FStretch = false;
 };

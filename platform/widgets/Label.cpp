@@ -23,12 +23,6 @@ void TLabel::SetCaption(const QString& caption)
     update();
 }
 
-void TLabel::SetAutoSize(bool autoSize)
-{
-    FAutoSize = autoSize;
-    AdjustBounds();
-}
-
 void TLabel::SetWordWrap(bool wordWrap)
 {
     FWordWrap = wordWrap;
@@ -59,7 +53,7 @@ void TLabel::AdjustBounds()
 {
     // The stored box holds while the window is being built from its layout.
     const TForm* form = GetParentForm(this);
-    if (!FAutoSize || (form && form->Loading()))
+    if (form && form->Loading())
         return;
     const QFontMetrics metrics(font());
     const QString text = DisplayCaption(FCaption).Text;

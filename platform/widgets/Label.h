@@ -5,9 +5,9 @@
 #include "platform/paint/Font.h"
 #include "platform/widgets/ScalingControl.h"
 
-// A static text, left-aligned on its parent's colour. With AutoSize it takes
-// the size of its text whenever the text or font changes after its window has
-// been created from its layout (a wrapped text keeps its width and grows down).
+// A static text, left-aligned on its parent's colour. It takes the size of its
+// text whenever the text or font changes after its window has been created
+// from its layout (a wrapped text keeps its width and grows down).
 class TLabel : public QWidget, public TScalingControl {
 public:
     explicit TLabel(QWidget* parent = nullptr);
@@ -15,13 +15,10 @@ public:
     void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& caption);
-    bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool autoSize);
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool wordWrap);
     const TFont& Font() const { return FFont; }
     void SetFont(const TFont& font);
-    bool ParentFont() const { return FParentFont; }
     // A font of its own scales; the window's font is scaled by the window.
     void ChangeScale(int measured, int stored) override;
 
@@ -33,7 +30,6 @@ private:
     int TextFlags() const;
 
     QString FCaption;
-    bool FAutoSize = true;
     bool FWordWrap = false;
     TFont FFont;
     bool FParentFont = true;

@@ -171,12 +171,6 @@ void TCustomListBox::Click()
         FOnClick();
 }
 
-void TCustomListBox::DblClick()
-{
-    if (FOnDblClick)
-        FOnDblClick();
-}
-
 void TCustomListBox::PaintRows(QPainter& painter, const QRect& area)
 {
     TCanvas& canvas = Canvas();

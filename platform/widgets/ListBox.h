@@ -18,9 +18,7 @@ class TListBoxListener;
 // What the list hands to the drawing of one row.
 enum TOwnerDrawStateFlag : unsigned {
     odSelected = 0x01,
-    odGrayed = 0x02,
     odDisabled = 0x04,
-    odChecked = 0x08,
     odFocused = 0x10,
 };
 using TOwnerDrawState = unsigned;
@@ -86,7 +84,6 @@ public:
     int ItemAtPos(const QPoint& point) const;
 
     void SetOnClick(std::function<void()> handler) { FOnClick = std::move(handler); }
-    void SetOnDblClick(std::function<void()> handler) { FOnDblClick = std::move(handler); }
 
     // The text of a row, for the default drawing and for assistive technology.
     virtual QString RowText(int index) const;
@@ -109,7 +106,8 @@ protected:
     virtual QString RowToolTip(int index) const;
     // The user changed the current entry or the selection.
     virtual void Click();
-    virtual void DblClick();
+    // A double click on a row.
+    virtual void DblClick() {}
 
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -145,5 +143,4 @@ private:
     TFont FFont;
     std::unique_ptr<TCanvas> FCanvas;
     std::function<void()> FOnClick;
-    std::function<void()> FOnDblClick;
 };

@@ -3,7 +3,6 @@
 // A mouse cursor shape; negative values name the standard shapes.
 using TCursor = int;
 constexpr TCursor crDefault = 0;
-constexpr TCursor crArrow = -2;
 constexpr TCursor crHourGlass = -11;
 
 // The screen: the cursor over every window of the program and the screen's size.

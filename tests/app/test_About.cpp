@@ -260,7 +260,7 @@ TEST_F(AboutBoxTest, RenderedLinesAreCentredInsideTheBevels)
 
     const QRect iconArea = box->ProgramIcon->geometry();
     const int endColumn = panel.x() + box->Panel1->width() - 2;
-    for (const TLabel* label : {box->ProductName, box->Version, box->Copyright, box->Comments}) {
+    const auto checkRow = [&](const auto& label) {
         // Beside the icon only the ink right of it belongs to the line.
         const bool besideIcon = label->y() < iconArea.bottom() && label->y() + label->height() > iconArea.top();
         const int firstColumn = panel.x() + (besideIcon ? iconArea.right() + 1 : 2);
@@ -275,6 +275,10 @@ TEST_F(AboutBoxTest, RenderedLinesAreCentredInsideTheBevels)
         ASSERT_LE(left, right) << label->Caption().toStdString() << ": no ink";
         const double inkCentre = (left + right + 1) / 2.0 - panel.x();
         EXPECT_LE(std::abs(inkCentre - 140), 1.5) << label->Caption().toStdString();
+    };
+    for (const TLabel* label : {box->ProductName, box->Version, box->Copyright, box->Comments}) {
+        SCOPED_TRACE(label->Caption().toStdString());
+        checkRow(label);
     }
 
     if (!LoadPicture(QStringLiteral("program-icon-256.xpm")).isNull()) {

@@ -200,8 +200,7 @@ TEST_F(AccessibleProgram, EveryControlOfBothWindowsHasItsRoleNameStateAndActions
          0,
          {press, focus}},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Control);
+    const auto checkRow = [&](const auto& c) {
         QAccessibleInterface* accessible = Accessible(c.Object);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->role(), c.Role);
@@ -214,6 +213,10 @@ TEST_F(AccessibleProgram, EveryControlOfBothWindowsHasItsRoleNameStateAndActions
         if (!c.Shortcut.isEmpty()) {
             EXPECT_EQ(accessible->actionInterface()->keyBindingsForAction(press), QStringList{c.Shortcut});
         }
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Control);
+        checkRow(c);
     }
     Form1->deletebutton->setFocus();
     EXPECT_EQ(StateNames(Accessible(Form1->deletebutton)->state()), "focusable focused");
@@ -245,8 +248,7 @@ TEST_F(AccessibleProgram, FileRowsReadAsDrawnWithTheirSelectionAndFocus)
     const char* names[] = {"a.txt, 1,234, 1/5/97, 2:07:08 pm", "b.txt, 12, 1/5/97, 2:07:08 pm",
                            // An empty file draws no size.
                            "empty, 1/5/97, 2:07:08 pm"};
-    for (int row = 0; row < 3; ++row) {
-        SCOPED_TRACE(row);
+    const auto checkRow = [&](int row) {
         QAccessibleInterface* accessible = FileRow(row);
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->role(), QAccessible::ListItem);
@@ -255,6 +257,10 @@ TEST_F(AccessibleProgram, FileRowsReadAsDrawnWithTheirSelectionAndFocus)
         EXPECT_EQ(Accessible(Files())->indexOfChild(accessible), row);
         EXPECT_EQ(accessible, FileRow(row)) << "one description per row";
         EXPECT_EQ(StateNames(accessible->state()), "focusable selectable");
+    };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        checkRow(row);
     }
     EXPECT_EQ(Accessible(Files())->text(QAccessible::Description), QDir(ScratchPath()).canonicalPath());
 

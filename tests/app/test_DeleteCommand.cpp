@@ -426,7 +426,7 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
         }
 
         const auto open = std::find(FLog.begin(), FLog.end(), "open b");
-        ASSERT_NE(open, FLog.end()) << c.name;
+        EXPECT_NE(open, FLog.end()) << c.name;
         EXPECT_THAT(Transcript(open, FLog.end()), ElementsAreArray(Join(c.fromOpen, kFinalSteps))) << c.name;
         EXPECT_THAT(Lines("delete"), ElementsAreArray(c.deletes)) << c.name;
         EXPECT_THAT(Lines("writeattr"), ElementsAreArray({"writeattr c 0x20"})) << c.name;

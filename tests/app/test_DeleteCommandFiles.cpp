@@ -108,7 +108,7 @@ TEST_F(DeleteCommandFilesTest, LeavesOnlyXInTheBlocksOfEveryFile)
     std::vector<QByteArray> names;
     for (const auto& c : cases) {
         WriteWhole(c.name, OldContent(c.size), c.mode);
-        ASSERT_EQ(link(c.name.constData(), ("kept-" + c.name.left(20)).constData()), 0) << c.label;
+        EXPECT_EQ(link(c.name.constData(), ("kept-" + c.name.left(20)).constData()), 0) << c.label;
         names.push_back(c.name);
     }
     TSelectedFilesWindow window(names);
@@ -215,8 +215,7 @@ TEST_F(DeleteCommandFilesTest, FailedDeletionStopsTheCommandAndIsReported)
     // Other users need a way in.
     ASSERT_EQ(chmod(scratch.constData(), 0755), 0);
     int ran = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto checkRow = [&](const auto& c) {
         const QByteArray folder = scratch + "/case-" + QByteArray::number(int(c.obstacle));
         ASSERT_EQ(mkdir(folder.constData(), 0755), 0);
         ASSERT_TRUE(QDir::setCurrent(QFile::decodeName(folder)));
@@ -274,7 +273,7 @@ TEST_F(DeleteCommandFilesTest, FailedDeletionStopsTheCommandAndIsReported)
         }
         if (code == -1) {
             std::printf("[ SKIPPED  ] %s: %s\n", c.name, note.c_str());
-            continue;
+            return;
         }
         ++ran;
         EXPECT_EQ(code, c.code);
@@ -283,6 +282,10 @@ TEST_F(DeleteCommandFilesTest, FailedDeletionStopsTheCommandAndIsReported)
             EXPECT_EQ(ReadWhole("f"), "XXXXXXXX");
         }
         EXPECT_EQ(ReadWhole("g"), "untouched") << "the command went on after the failed deletion";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
     ASSERT_TRUE(QDir::setCurrent(ScratchPath()));
     if (ran == 0)

@@ -38,16 +38,16 @@ TEST_F(DeleteCommandVolumesTest, AsksOnBtrfsOnlyAndCancelLeavesTheFileAsItWas)
         TDeleteCommand command(window, SystemFileServices());
         command.deletebuttonClick();
 
-        ASSERT_EQ(window.Questions.size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(window.Questions.size(), c.asks ? 1u : 0u);
         if (c.asks) {
-            EXPECT_EQ(window.Questions[0],
+            EXPECT_EQ(window.Questions.empty() ? QString() : window.Questions.front(),
                       "The selected file is on a copy-on-write volume (btrfs). Overwriting it leaves its old "
                       "contents on the disk; it can only be deleted.");
             EXPECT_EQ(ReadWhole(file), std::string(100000, 's')) << "Cancel opens nothing";
         } else {
             EXPECT_FALSE(Exists(file)) << "wiped and deleted as ever";
         }
-        ASSERT_TRUE(volume.Unmount());
+        EXPECT_TRUE(volume.Unmount());
     }
 }
 

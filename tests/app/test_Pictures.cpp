@@ -36,8 +36,7 @@ bool isGreyOrWhite(QRgb c)
 
 TEST(Pictures, EachHasItsSizeTransparencyAndPalette)
 {
-    for (const auto& c : pictures) {
-        SCOPED_TRACE(c.file);
+    const auto checkRow = [&](const auto& c) {
         const QImage image = load(c.file);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.width(), c.width);
@@ -61,6 +60,10 @@ TEST(Pictures, EachHasItsSizeTransparencyAndPalette)
             // The figure stands on the transparent colour, not merely one corner of it.
             EXPECT_EQ(hex(image.pixel(0, 0)), hex(c.transparent));
         }
+    };
+    for (const auto& c : pictures) {
+        SCOPED_TRACE(c.file);
+        checkRow(c);
     }
 }
 
@@ -68,9 +71,9 @@ TEST(Pictures, EachHasItsSizeTransparencyAndPalette)
 // lie over the normal image's figure, so that the picture stays put when the state changes.
 TEST(Pictures, DisabledTwinsAreGreyAndInPlace)
 {
-    for (const auto& c : pictures) {
+    const auto checkRow = [&](const auto& c) {
         if (c.images < 2)
-            continue;
+            return;
         SCOPED_TRACE(c.file);
         const QImage image = load(c.file);
         ASSERT_FALSE(image.isNull());
@@ -91,6 +94,9 @@ TEST(Pictures, DisabledTwinsAreGreyAndInPlace)
             EXPECT_GT(figure, 0);
             EXPECT_GT(both * 4, figure * 3) << "the twin is not over the normal image";
         }
+    };
+    for (const auto& c : pictures) {
+        checkRow(c);
     }
 }
 

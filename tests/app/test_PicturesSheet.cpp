@@ -42,7 +42,7 @@ TEST(Pictures, Sheet)
     QFont font("Liberation Sans");
     font.setPixelSize(14);
     painter.setFont(font);
-    for (int i = 0; i < count; ++i) {
+    const auto drawPicture = [&](int i) {
         const PictureCase& c = pictures[i];
         const QImage image = load(c.file);
         ASSERT_FALSE(image.isNull()) << c.file;
@@ -61,6 +61,10 @@ TEST(Pictures, Sheet)
                 painter.fillRect(pixel.translated(shown.topLeft()), clear ? face : QColor(p));
             }
         }
+    };
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(pictures[i].file);
+        drawPicture(i);
     }
     painter.end();
     const QString path = qEnvironmentVariable("PICTURES_SHEET", "pictures-sheet.png");

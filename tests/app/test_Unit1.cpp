@@ -47,6 +47,7 @@
 #include "platform/widgets/Shell.h"
 #include "support/DescriptorLimit.h"
 #include "support/InputEvents.h"
+#include "support/MainWindowLayout.h"
 #include "support/ScratchDirectory.h"
 
 namespace {
@@ -232,7 +233,7 @@ protected:
 TEST_F(MainWindow, WindowAsLaidOut)
 {
     EXPECT_EQ(form->Caption(), "Vivivodod");
-    EXPECT_EQ(QRect(form->Left(), form->Top(), form->Width(), form->Height()), QRect(200, 108, 515, 410));
+    EXPECT_EQ(QRect(form->Left(), form->Top(), form->Width(), form->Height()), MainWindowLayout::kWindow);
     EXPECT_EQ(form->BorderIcons(), TBorderIcons(biSystemMenu | biMinimize));
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -250,16 +251,16 @@ TEST_F(MainWindow, ControlsAtTheirPlacesInCreationAndTabOrder)
         QRect bounds;
         int tabOrder;
     } layout[] = {
-        {"Bevel1", form->Bevel1, {9, 5, 490, 337}, -1},
-        {"DirectoryListBox1", form->DirectoryListBox1, {16, 56, 193, 273}, 6},
-        {"DriveComboBox1", form->DriveComboBox1, {16, 32, 169, 19}, 0},
-        {"deletebutton", form->deletebutton, {216, 10, 70, 39}, 1},
-        {"Filelistbox1", form->Filelistbox1, {216, 56, 276, 273}, 5},
-        {"viewbutton", form->viewbutton, {285, 10, 70, 39}, 2},
-        {"BitBtn1", form->BitBtn1, {216, 352, 75, 25}, 7},
-        {"Progress1", form->Progress1, {16, 8, 169, 22}, 8},
-        {"selectallbutton", form->selectallbutton, {354, 10, 70, 39}, 3},
-        {"exitbutton", form->exitbutton, {423, 10, 70, 39}, 4},
+        {"Bevel1", form->Bevel1, MainWindowLayout::kBevel1, -1},
+        {"DirectoryListBox1", form->DirectoryListBox1, MainWindowLayout::kDirectoryListBox1, 6},
+        {"DriveComboBox1", form->DriveComboBox1, MainWindowLayout::kDriveComboBox1, 0},
+        {"deletebutton", form->deletebutton, MainWindowLayout::kDeleteButton, 1},
+        {"Filelistbox1", form->Filelistbox1, MainWindowLayout::kFilelistbox1, 5},
+        {"viewbutton", form->viewbutton, MainWindowLayout::kViewButton, 2},
+        {"BitBtn1", form->BitBtn1, MainWindowLayout::kAboutButton, 7},
+        {"Progress1", form->Progress1, MainWindowLayout::kProgress1, 8},
+        {"selectallbutton", form->selectallbutton, MainWindowLayout::kSelectAllButton, 3},
+        {"exitbutton", form->exitbutton, MainWindowLayout::kExitButton, 4},
     };
     std::vector<QWidget*> creation;
     for (const auto& row : layout) {
@@ -362,7 +363,7 @@ TEST_F(MainWindow, AcceleratorsReachTheButtonsInCreationOrder)
     for (const auto& c : cases) {
         clicks.clear();
         c.focus->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), c.focus) << c.name;
+        EXPECT_EQ(QApplication::focusWidget(), c.focus) << c.name;
         const bool letter = c.key >= Qt::Key_A && c.key <= Qt::Key_Z && c.modifiers == Qt::NoModifier;
         Press(c.key, c.modifiers, letter ? QString(QChar(c.key).toLower()) : QString());
         EXPECT_EQ(clicks, c.clicked ? std::vector<std::string>{c.clicked} : std::vector<std::string>{}) << c.name;
@@ -413,8 +414,7 @@ TEST_F(MainWindow, ViewHandsOnTheNameByteForByte)
         ClickEntry(name);
         opened.clear();
         SendClick(form->viewbutton);
-        ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened.front().toStdString(), (directory + "/" + name).toStdString());
+        EXPECT_EQ(opened, std::vector<QByteArray>{directory + "/" + name}) << name.toHex().toStdString();
         unlink(name.constData()); // a name that does not decode is beyond the folder's own clean-up
     }
 }
@@ -598,8 +598,7 @@ TEST_F(MainWindow, DeleteWipesInTheFolderItListedAndShowsItWhereItNowIs)
     };
     const QByteArray listed = directory + "/listed";
     const QByteArray moved = directory + "/moved";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto checkRow = [&](const auto& c) {
         ChangeDirectory(directory);
         QDir(QFile::decodeName(moved)).removeRecursively();
         unlink(listed.constData());
@@ -637,6 +636,10 @@ TEST_F(MainWindow, DeleteWipesInTheFolderItListedAndShowsItWhereItNowIs)
         EXPECT_EQ(form->Filelistbox1->DirectoryName(), moved);
         EXPECT_EQ(form->DirectoryListBox1->DirectoryName(), moved);
         EXPECT_EQ(CurrentDirectory(), moved);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
 }
 
@@ -670,8 +673,8 @@ TEST_F(MainWindow, SmallerThanItsLayoutScrollsWithoutMovingControls)
     ProcessEvents();
     EXPECT_TRUE(form->HorzScrollBar()->isVisible());
     EXPECT_TRUE(form->VertScrollBar()->isVisible());
-    EXPECT_EQ(form->Filelistbox1->geometry(), QRect(216, 56, 276, 273));
-    EXPECT_EQ(form->BitBtn1->geometry(), QRect(216, 352, 75, 25));
+    EXPECT_EQ(form->Filelistbox1->geometry(), MainWindowLayout::kFilelistbox1);
+    EXPECT_EQ(form->BitBtn1->geometry(), MainWindowLayout::kAboutButton);
 }
 
 // Renders the window for a person to look at (main-window.png beside the test)
@@ -848,8 +851,8 @@ TEST_F(MainWindow, AChangeSeenWhileDeleteRunsWaitsUntilTheCommandHasEnded)
     };
     SendClick(form->deletebutton);
     ASSERT_FALSE(during.empty());
-    for (const std::string& state : during)
-        ASSERT_EQ(state, "*a.txt b.txt *c.txt") << "the file list changed while Delete ran";
+    EXPECT_THAT(during, ::testing::Each(::testing::Eq("*a.txt b.txt *c.txt")))
+        << "the file list changed while Delete ran";
     EXPECT_FALSE(Exists("a.txt"));
     EXPECT_FALSE(Exists("c.txt"));
     EXPECT_EQ(FileListState(), "arrived.txt b.txt");
@@ -916,7 +919,7 @@ TEST_F(ProgramBlock, ExitAndTheWindowsCloseEndTheLoopWithCodeZero)
     for (const auto& way : ways) {
         TApplication application("/usr/bin/vivivodod");
         application.CreateForm(Form1);
-        ASSERT_EQ(application.MainForm(), Form1);
+        EXPECT_EQ(application.MainForm(), Form1) << way.name;
         QTimer::singleShot(0, way.close);
         // Should the way fail, this ends the loop so that the test does.
         QTimer guard;

@@ -3,7 +3,9 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -292,7 +294,7 @@ TEST_F(ExtFileTest, ColumnEdges)
          0,
          {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
     };
-    for (const auto& c : cases) {
+    const auto checkRow = [&](const auto& c) {
         TTestExtList list;
         list.SetDirectory(FRoot);
         list.HandleNeeded();
@@ -311,6 +313,10 @@ TEST_F(ExtFileTest, ColumnEdges)
         // A 15-pixel picture in the 13-pixel row at 26..39, centred: (26 + 39 - 15) div 2.
         for (const QPoint& at : list.Recorder.Pictures)
             EXPECT_EQ(at, QPoint(c.left + 2, 25)) << c.name;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
 }
 
@@ -363,7 +369,7 @@ TEST_F(ExtFileTest, NamesThatWouldLookAlikeAreDrawnApart)
     // Room for the whole names: cutting them is another matter.
     FList.SetSizePos(100);
     std::set<std::string> drawn;
-    for (const auto& c : cases) {
+    const auto checkRow = [&](const auto& c) {
         int index = -1;
         for (int i = 0; i < FList.Count(); ++i)
             if (FList.ItemName(i) == c.bytes)
@@ -375,6 +381,10 @@ TEST_F(ExtFileTest, NamesThatWouldLookAlikeAreDrawnApart)
         EXPECT_EQ(FList.Recorder.Texts.front().Text, c.drawn) << c.name;
         EXPECT_EQ(Columns(FList.Recorder.Texts).size(), 3u) << c.name << ": looked up by its exact name";
         drawn.insert(FList.Recorder.Texts.front().Text);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
     EXPECT_EQ(drawn.size(), std::size(cases)) << "two rows read alike";
     // QTemporaryDir removes by decoded names and cannot reach these.
@@ -409,7 +419,7 @@ TEST_F(ExtFileTest, WiderTextsThanTheClocksStayInTheirColumns)
     list.SetClock(NineOnTheFifthOfJanuary);
     list.SetDirectory(FRoot);
     list.HandleNeeded();
-    for (const auto& c : cases) {
+    const auto checkRow = [&](const auto& c) {
         const int index = IndexOf(list, c.name);
         ASSERT_GE(index, 0) << c.name;
         list.Recorder.Texts.clear();
@@ -420,6 +430,10 @@ TEST_F(ExtFileTest, WiderTextsThanTheClocksStayInTheirColumns)
         for (std::size_t i = 1; i < columns.size(); ++i)
             EXPECT_GE(columns[i].X - 6 * int(columns[i].Text.size()), columns[i - 1].X + 5)
                 << c.name << ": \"" << columns[i].Text << "\" reaches into \"" << columns[i - 1].Text << '"';
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
 }
 
@@ -458,12 +472,12 @@ TEST_F(ExtFileTest, FarTimesShowTheirDateOrNone)
         const QByteArray path = JoinPath(root, c.name);
         MakeFile(path, 10, At(1997, 1, 5, 14, 7, 9));
         const timespec times[2] = {{time_t(c.seconds), 0}, {time_t(c.seconds), 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0) << c.name;
+        EXPECT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0) << c.name;
     }
     TTestExtList list;
     list.SetDirectory(root);
     list.HandleNeeded();
-    for (const auto& c : cases) {
+    const auto checkRow = [&](const auto& c) {
         struct stat status {};
         ASSERT_EQ(stat(JoinPath(root, c.name).constData(), &status), 0);
         ASSERT_EQ(status.st_mtim.tv_sec, c.seconds) << c.name << ": tmpfs keeps the time";
@@ -472,6 +486,10 @@ TEST_F(ExtFileTest, FarTimesShowTheirDateOrNone)
         list.Recorder.Texts.clear();
         list.DrawRow(index, TRect{0, 26, 276, 39}, 0);
         EXPECT_EQ(Columns(list.Recorder.Texts), c.expected) << c.name;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
     ChangeDirectory(FStart);
 }
@@ -756,30 +774,35 @@ struct TShownRow {
     const char* Time;
 };
 
-} // namespace
+// One folder as the main window's list shows it, and what its rows must show.
+struct TListingCase {
+    const char* Id; // the case's part of the test's name
+    const char* Picture;
+    const char* Locale;
+    std::vector<TListedFile> Files;
+    std::vector<TShownRow> Rows;
+    bool ScrollBar;
+    bool FitsInTheRow = true; // false: the columns pass the edge so that the names keep room
+};
 
-// The main window's list, 276 x 273 with 13-pixel rows, painted with the
-// program's font: every text inside the row, the time's last character
-// included, and every name ending before the columns begin.
-TEST_F(ExtFileTest, RowsDrawnOffscreen)
+// Names the case by its id in gtest's messages and test list.
+void PrintTo(const TListingCase& listing, std::ostream* out)
 {
-    ChangeDirectory(FStart);
+    *out << listing.Id;
+}
+
+std::vector<TListingCase> ListingCases()
+{
     const QByteArray draft = "Quarterly financial report for the board - DRAFT v1.pdf";
     const QByteArray final = "Quarterly financial report for the board - FINAL.pdf";
     std::vector<TListedFile> many;
     for (int i = 0; i < 30; ++i)
         many.push_back(
             {QByteArray("file-") + QByteArray::number(i + 10) + ".txt", 1000 + i, At(1996, 8, 24, 22, 5, 0)});
-    const struct {
-        const char* name;
-        const char* picture;
-        const char* locale;
-        std::vector<TListedFile> files;
-        std::vector<TShownRow> rows;
-        bool scrollBar;
-        bool fitsInTheRow = true; // false: the columns pass the edge so that the names keep room
-    } cases[] = {
-        {"long names and names that looked alike",
+    std::vector<TListedFile> manyAndABigFile = many;
+    manyAndABigFile.push_back({"debian-12-dvd.iso", 4700000000, At(2023, 6, 10, 12, 0, 0)});
+    return {
+        {"LongNamesAndNamesThatLookedAlike",
          "filelist-long-names.png",
          nullptr,
          {{draft, 1234, At(1997, 1, 3, 17, 45, 12)},
@@ -797,7 +820,7 @@ TEST_F(ExtFileTest, RowsDrawnOffscreen)
           {"caf\\351", false, "5", "8:00:00 am"},
           {"caf\\350", false, "5", "8:00:00 am"}},
          false},
-        {"names that read as markup",
+        {"NamesThatReadAsMarkup",
          "filelist-markup-names.png",
          nullptr,
          {{"<b>report.pdf", 10, At(1997, 1, 5, 8, 0, 0)},
@@ -807,7 +830,7 @@ TEST_F(ExtFileTest, RowsDrawnOffscreen)
           {"<img src=x>.txt", false, "10", "8:00:00 am"},
           {"a &amp; b.txt", false, "10", "8:00:00 am"}},
          false},
-        {"sizes of 10, 11 and 14 digits",
+        {"SizesOf10And11And14Digits",
          "filelist-big-files.png",
          nullptr,
          {{"debian-12-dvd.iso", 4700000000, At(2023, 6, 10, 12, 0, 0)},
@@ -817,7 +840,7 @@ TEST_F(ExtFileTest, RowsDrawnOffscreen)
           {"windows-vm.qcow2", true, "53,687,091,200", "10:58:58 pm"},
           {"array.img", false, "12,345,678,901,234", "11:59:58 pm"}},
          false},
-        {"en_US with a scroll bar",
+        {"EnUsWithAScrollBar",
          "filelist-en_US.png",
          "en_US.UTF-8",
          many,
@@ -825,110 +848,153 @@ TEST_F(ExtFileTest, RowsDrawnOffscreen)
          true},
         // Dates and times as wide as ja_JP's beside a 10-digit size and a
         // scroll bar leave no room for names unless the columns give way.
-        {"ja_JP with a big file and a scroll bar",
-         "filelist-ja_JP.png",
-         "ja_JP.UTF-8",
-         [&many] {
-             std::vector<TListedFile> files = many;
-             files.push_back({"debian-12-dvd.iso", 4700000000, At(2023, 6, 10, 12, 0, 0)});
-             return files;
-         }(),
-         {},
-         true,
-         false},
+        {"JaJpWithABigFileAndAScrollBar", "filelist-ja_JP.png", "ja_JP.UTF-8", manyAndABigFile, {}, true, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+}
+
+// The main window's list, 276 x 273 with 13-pixel rows, painted with the
+// program's font, once shown and drawn whole.
+class RowsDrawnOffscreen : public ::testing::TestWithParam<TListingCase> {
+protected:
+    void SetUp() override
+    {
+        FStart = CurrentDirectory();
+        const TListingCase& c = GetParam();
         TFormatSettings settings;
-        if (c.locale) {
-            const std::optional<TFormatSettings> localised = LocaleSettings(c.locale);
-            if (!localised) {
-                ADD_FAILURE() << c.locale << " is not installed (Debian: locales-all)";
-                continue;
-            }
+        if (c.Locale) {
+            const std::optional<TFormatSettings> localised = LocaleSettings(c.Locale);
+            if (!localised)
+                FAIL() << c.Locale << " is not installed (Debian: locales-all)";
             settings = *localised;
         }
-        QTemporaryDir folder;
-        const QByteArray root = QFile::encodeName(folder.path());
-        for (const auto& f : c.files)
-            MakeFile(JoinPath(root, f.Name), f.Size, f.Time);
+        ASSERT_TRUE(FFolder.isValid());
+        FRoot = QFile::encodeName(FFolder.path());
+        for (const auto& f : c.Files)
+            MakeFile(JoinPath(FRoot, f.Name), f.Size, f.Time);
 
-        QWidget window;
-        TPaintedExtList list(&window);
-        list.SetFormatSettings(settings);
-        ShowAsInTheMainWindow(window, list, root);
+        FList = std::make_unique<TPaintedExtList>(&FWindow);
+        FList->SetFormatSettings(settings);
+        ShowAsInTheMainWindow(FWindow, *FList, FRoot);
         QApplication::processEvents();
-        EXPECT_EQ(list.verticalScrollBar()->isVisible(), c.scrollBar);
+        FImage = FList->grab().toImage();
+    }
 
-        const QImage image = list.grab().toImage();
-        const QString path = QDir(QApplication::applicationDirPath()).filePath(QString::fromLatin1(c.picture));
-        EXPECT_TRUE(image.save(path)) << path.toStdString();
-        std::printf("rendering saved to %s\n", qPrintable(path));
-
-        // Every text inside the row; a name ends before the first column's
-        // text begins.
-        const int rowRight = list.viewport()->width();
-        std::map<int, std::vector<TPaintedCanvas::TDrawn>> byRow;
-        for (const auto& drawn : list.Painted.Drawn) {
-            EXPECT_GE(drawn.Left, 0) << drawn.Text;
-            if (c.fitsInTheRow) {
-                EXPECT_LE(drawn.Right, rowRight - ColumnGap) << drawn.Text;
-            }
-            byRow[drawn.Y].push_back(drawn);
-        }
-        std::set<std::string> names;
-        for (const auto& [y, texts] : byRow) {
-            ASSERT_FALSE(texts.front().Column) << "the name comes first";
-            names.insert(texts.front().Text);
-            for (const auto& text : texts) {
-                if (text.Column && !text.Text.empty()) {
-                    EXPECT_LE(texts.front().Right + ColumnGap, text.Left)
-                        << '"' << texts.front().Text << "\" runs into \"" << text.Text << '"';
-                }
-            }
-        }
-        EXPECT_EQ(names.size(), byRow.size()) << "two rows read alike";
-
-        for (const TShownRow& row : c.rows) {
-            int index = -1;
-            for (int i = 0; i < list.Count(); ++i)
-                if (list.ItemText(i) == QString::fromUtf8(row.Name))
-                    index = i;
-            ASSERT_GE(index, 0) << row.Name;
-            list.SetTopIndex(index);
-            list.Painted.Drawn.clear();
-            list.grab();
-            std::vector<std::string> shown;
-            for (const auto& drawn : list.Painted.Drawn)
-                if (drawn.Y == list.ItemRect(index).Top)
-                    shown.push_back(drawn.Text);
-            ASSERT_EQ(shown.size(), 4u) << row.Name;
-            if (row.Cut) {
-                EXPECT_NE(shown[0], row.Name);
-                EXPECT_NE(shown[0].find("\u2026"), std::string::npos) << shown[0];
-                const std::string name(row.Name);
-                EXPECT_EQ(shown[0].substr(0, 2), name.substr(0, 2)) << "the beginning stays";
-                EXPECT_EQ(shown[0].substr(shown[0].size() - 3), name.substr(name.size() - 3)) << "the end stays";
-            } else {
-                EXPECT_EQ(shown[0], row.Name);
-            }
-            EXPECT_EQ(shown[1], row.Size);
-            EXPECT_EQ(shown[3], row.Time);
-
-            // Resting on the row shows its whole name.
-            const QPoint at(20, list.ItemRect(index).Top + 5);
-            QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
-            QApplication::sendEvent(list.viewport(), &help);
-            EXPECT_EQ(ShownToolTip(), row.Name);
-            const QWidget* tip = ToolTipLabel();
-            ASSERT_NE(tip, nullptr);
-            EXPECT_LT(tip->height(), 2 * tip->fontMetrics().lineSpacing()) << "the tip keeps to one line";
-            QToolTip::hideText();
-        }
-        // The list made its folder current; QTemporaryDir removes by decoded
-        // names and cannot reach every file.
+    // The list made its folder current; QTemporaryDir removes by decoded
+    // names and cannot reach every file.
+    void TearDown() override
+    {
         ChangeDirectory(FStart);
-        for (const auto& f : c.files)
-            unlink(JoinPath(root, f.Name).constData());
+        for (const auto& f : GetParam().Files)
+            unlink(JoinPath(FRoot, f.Name).constData());
+    }
+
+    // What the whole list drew, by the row's top.
+    std::map<int, std::vector<TPaintedCanvas::TDrawn>> DrawnByRow() const
+    {
+        std::map<int, std::vector<TPaintedCanvas::TDrawn>> byRow;
+        for (const auto& drawn : FList->Painted.Drawn)
+            byRow[drawn.Y].push_back(drawn);
+        return byRow;
+    }
+
+    QByteArray FStart;
+    QTemporaryDir FFolder;
+    QByteArray FRoot;
+    QWidget FWindow;
+    std::unique_ptr<TPaintedExtList> FList;
+    QImage FImage;
+};
+
+} // namespace
+
+// The rendering is saved here, and only here, for a person to look at.
+TEST_P(RowsDrawnOffscreen, ShowTheScrollBarOnlyWhenTheyOverflow)
+{
+    EXPECT_EQ(FList->verticalScrollBar()->isVisible(), GetParam().ScrollBar);
+
+    const QString path = QDir(QApplication::applicationDirPath()).filePath(QString::fromLatin1(GetParam().Picture));
+    EXPECT_TRUE(FImage.save(path)) << path.toStdString();
+    std::printf("rendering saved to %s\n", qPrintable(path));
+}
+
+// Every text inside the row, the time's last character included; a name
+// comes first and ends before the first column's text begins.
+TEST_P(RowsDrawnOffscreen, KeepEveryTextInsideTheRowAndNamesClearOfTheColumns)
+{
+    const int rowRight = FList->viewport()->width();
+    for (const auto& drawn : FList->Painted.Drawn) {
+        EXPECT_GE(drawn.Left, 0) << drawn.Text;
+        if (GetParam().FitsInTheRow) {
+            EXPECT_LE(drawn.Right, rowRight - ColumnGap) << drawn.Text;
+        }
+    }
+    for (const auto& [y, texts] : DrawnByRow()) {
+        EXPECT_FALSE(texts.front().Column) << "the name comes first, at " << y;
+        for (const auto& text : texts) {
+            if (text.Column && !text.Text.empty()) {
+                EXPECT_LE(texts.front().Right + ColumnGap, text.Left)
+                    << '"' << texts.front().Text << "\" runs into \"" << text.Text << '"';
+            }
+        }
     }
 }
+
+TEST_P(RowsDrawnOffscreen, NeverReadAlike)
+{
+    const auto byRow = DrawnByRow();
+    std::set<std::string> names;
+    for (const auto& [y, texts] : byRow)
+        names.insert(texts.front().Text);
+    EXPECT_EQ(names.size(), byRow.size()) << "two rows read alike";
+}
+
+// Each row scrolled to the top shows its name, whole or cut in the middle,
+// its size and its time; resting on it shows the whole name as its tip.
+TEST_P(RowsDrawnOffscreen, ShowNameSizeAndTimeAndTipTheWholeName)
+{
+    TPaintedExtList& list = *FList;
+    const auto checkRow = [&](const TShownRow& row) {
+        int index = -1;
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.ItemText(i) == QString::fromUtf8(row.Name))
+                index = i;
+        ASSERT_GE(index, 0) << "not listed";
+        list.SetTopIndex(index);
+        list.Painted.Drawn.clear();
+        list.grab();
+        std::vector<std::string> shown;
+        for (const auto& drawn : list.Painted.Drawn)
+            if (drawn.Y == list.ItemRect(index).Top)
+                shown.push_back(drawn.Text);
+        ASSERT_EQ(shown.size(), 4u);
+        if (row.Cut) {
+            EXPECT_NE(shown[0], row.Name);
+            EXPECT_NE(shown[0].find("\u2026"), std::string::npos) << shown[0];
+            const std::string name(row.Name);
+            EXPECT_EQ(shown[0].substr(0, 2), name.substr(0, 2)) << "the beginning stays";
+            EXPECT_EQ(shown[0].substr(shown[0].size() - 3), name.substr(name.size() - 3)) << "the end stays";
+        } else {
+            EXPECT_EQ(shown[0], row.Name);
+        }
+        EXPECT_EQ(shown[1], row.Size);
+        EXPECT_EQ(shown[3], row.Time);
+
+        const QPoint at(20, list.ItemRect(index).Top + 5);
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &help);
+        EXPECT_EQ(ShownToolTip(), row.Name);
+        if (const QWidget* tip = ToolTipLabel()) {
+            EXPECT_LT(tip->height(), 2 * tip->fontMetrics().lineSpacing()) << "the tip keeps to one line";
+        } else {
+            ADD_FAILURE() << "no tip shown";
+        }
+        QToolTip::hideText();
+    };
+    for (const TShownRow& row : GetParam().Rows) {
+        SCOPED_TRACE(row.Name);
+        checkRow(row);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, RowsDrawnOffscreen, ::testing::ValuesIn(ListingCases()),
+                         [](const ::testing::TestParamInfo<TListingCase>& info) { return std::string(info.param.Id); });

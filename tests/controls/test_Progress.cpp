@@ -183,7 +183,7 @@ TEST(ProgressWindow, CreationParametersAndBorderStyle)
 
     ShowAndSettle(window);
     ASSERT_EQ(gauge->Creations, 1);
-    EXPECT_EQ(gauge->Params.Style, WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP);
+    EXPECT_EQ(gauge->Params.Style, WS_TABSTOP);
     EXPECT_EQ(gauge->Params.ClassStyle, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS);
 
     gauge->SetBorderStyle(bsNone);

@@ -157,8 +157,8 @@ TEST(LayoutBlocks, WorkedExamples)
     };
     for (const auto& c : cases) {
         const std::vector<TRect> blocks = LayoutBlocks(c.inner, c.min, c.max, c.position);
-        ASSERT_EQ(int(blocks.size()), c.count) << c.name;
-        if (c.count > 0) {
+        EXPECT_EQ(int(blocks.size()), c.count) << c.name;
+        if (c.count > 0 && !blocks.empty()) {
             EXPECT_EQ(blocks.back(), c.last) << c.name;
         }
     }

@@ -152,7 +152,7 @@ TEST_F(MainGauge, PixelsOfTheFramesAndTheBlocks)
         {50, {4, 12, 81, 85, 89}, {13, 14, 90, 91, 92}},
         {100, {4, 12, 81, 89, 147, 155}, {156, 157, 158, 164}},
     };
-    for (const auto& c : cases) {
+    const auto checkRow = [&](const auto& c) {
         gauge->SetPosition(c.position);
         const QImage image = Render();
         ASSERT_EQ(image.size(), QSize(169, 22));
@@ -183,6 +183,10 @@ TEST_F(MainGauge, PixelsOfTheFramesAndTheBlocks)
             EXPECT_EQ(image.pixelColor(x, 1), Shadow()) << "row 1 column " << x;
         for (int x = 1; x <= 167; ++x)
             EXPECT_EQ(image.pixelColor(x, 20), Highlight()) << "row 20 column " << x;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("position " + std::to_string(c.position));
+        checkRow(c);
     }
 }
 

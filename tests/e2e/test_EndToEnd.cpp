@@ -27,6 +27,7 @@
 #include "e2e/DesktopUser.h"
 #include "e2e/ServerCursor.h"
 #include "e2e/WindowManagerProbe.h"
+#include "support/MainWindowLayout.h"
 #include "support/ScratchDirectory.h"
 #include "support/XvfbSession.h"
 
@@ -35,14 +36,14 @@ namespace {
 // Where the main window puts its file list, buttons and gauge, in client
 // coordinates; the X window of the main form is its client area here, as no
 // window manager adds a frame.
-const QRect kFileList{216, 56, 276, 273};
+const QRect kFileList = MainWindowLayout::kFilelistbox1;
 constexpr int kListFrame = 2;
 constexpr int kItemHeight = 13;
-const QPoint kDeleteButton{216 + 35, 10 + 19};
-const QPoint kViewButton{285 + 35, 10 + 19};
-const QPoint kAllButton{354 + 35, 10 + 19};
-const QPoint kExitButton{423 + 35, 10 + 19};
-const QRect kGauge{16, 8, 169, 22};
+const QPoint kDeleteButton = MainWindowLayout::Middle(MainWindowLayout::kDeleteButton);
+const QPoint kViewButton = MainWindowLayout::Middle(MainWindowLayout::kViewButton);
+const QPoint kAllButton = MainWindowLayout::Middle(MainWindowLayout::kSelectAllButton);
+const QPoint kExitButton = MainWindowLayout::Middle(MainWindowLayout::kExitButton);
+const QRect kGauge = MainWindowLayout::kProgress1;
 const QRgb kBlockColour = qRgb(0, 0, 128); // navy, the gauge's default
 // Of the window laid over the main window.
 const QRgb kCoverColour = qRgb(255, 0, 255);
@@ -160,7 +161,7 @@ protected:
         FFiles = files;
         for (size_t i = 0; i < files.size(); ++i) {
             WriteWhole(Listed(files[i].Name), Content(files[i].Name, files[i].Size));
-            ASSERT_EQ(link(Listed(files[i].Name).constData(), Link(files[i].Name).constData()), 0) << files[i].Name;
+            EXPECT_EQ(link(Listed(files[i].Name).constData(), Link(files[i].Name).constData()), 0) << files[i].Name;
         }
     }
 
@@ -507,9 +508,8 @@ TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
                             .replace(QStringLiteral("{display}"), FServer.Display());
         return expanded;
     };
-    for (size_t i = 0; i < cases.size(); ++i) {
+    const auto checkRow = [&](size_t i) {
         const CommandLineCase& row = cases[i];
-        SCOPED_TRACE(row.name);
         const QString startIn = FBase.filePath(QString::fromLatin1(row.startIn));
         if (row.window) {
             FUser = std::make_unique<DesktopUser>(FServer.Display());
@@ -547,6 +547,10 @@ TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
                 << output.toStdString();
             EXPECT_EQ(error.toStdString(), row.error);
         }
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        checkRow(i);
     }
     for (const TFile& file : FFiles)
         EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name << " changed";
@@ -817,11 +821,11 @@ TEST_P(EndToEndAtScale, TheWholeWindowShowsOnTheScreen)
         << FUser->Diagnostics().toStdString();
     ASSERT_TRUE(FUser->WaitForWindow()) << FUser->Diagnostics().toStdString();
 
-    const QRect exit = scaled({423, 10, 70, 39});
-    const QRect all = scaled({354, 10, 70, 39});
-    const QRect about = scaled({216, 352, 75, 25});
+    const QRect exit = scaled(MainWindowLayout::kExitButton);
+    const QRect all = scaled(MainWindowLayout::kSelectAllButton);
+    const QRect about = scaled(MainWindowLayout::kAboutButton);
     // The file list's first row, without the list's frame.
-    const QRect row = scaled({216 + kListFrame, 56 + kListFrame, 276 - 2 * kListFrame, kItemHeight});
+    const QRect row = scaled(RowRect(0));
     const QString path =
         QDir(QStringLiteral(VIVIVODOD_ARTIFACTS)).filePath(QStringLiteral("at-%1.png").arg(setting.Name));
     QDir().mkpath(QStringLiteral(VIVIVODOD_ARTIFACTS));
@@ -833,7 +837,9 @@ TEST_P(EndToEndAtScale, TheWholeWindowShowsOnTheScreen)
     ASSERT_TRUE(drawn) << "no row shown in the file list; see " << path.toStdString() << "\n"
                        << FUser->Diagnostics().toStdString();
 
-    EXPECT_EQ(shot.size(), QSize(qRound(507 * f), qRound(382 * f))) << "the whole layout at its stored size";
+    EXPECT_EQ(shot.size(),
+              QSize(qRound(MainWindowLayout::kClient.width() * f), qRound(MainWindowLayout::kClient.height() * f)))
+        << "the whole layout at its stored size";
     const QSize screen = FUser->ScreenSize();
     const QRect window = FUser->WindowGeometry();
     EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(window))

@@ -172,7 +172,7 @@ TEST(ImageCanvas, PaintsThePixelsThePaintingCanvasPaints)
         for (const Target& target : Targets) {
             const QImage expected = PaintedByPainter(target.format, c.draw);
             const QImage painted = PaintedByImageCanvas(target, c.draw);
-            ASSERT_EQ(ChangedPixels(expected), c.painted) << c.name << ", the painting canvas on " << target.name;
+            EXPECT_EQ(ChangedPixels(expected), c.painted) << c.name << ", the painting canvas on " << target.name;
             EXPECT_TRUE(painted == expected)
                 << c.name << ", on " << target.name << ": " << FirstDifference(painted, expected);
         }

@@ -189,7 +189,7 @@ TEST_F(DirectoryListingTest, TimesBeyondTheStampKeepTheirTrueDate)
         {"after 2107", 2150, 12, 31, 23, 59, 59},
     };
     const QByteArray file = Path(FDir, "c");
-    for (const auto& c : cases) {
+    const auto checkRow = [&](const auto& c) {
         SetMTime(file, LocalSeconds(c.year, c.month, c.day, c.hour, c.minute, c.second));
         TFileDetails details;
         ASSERT_TRUE(LookupFile(file, details)) << c.name;
@@ -203,6 +203,10 @@ TEST_F(DirectoryListingTest, TimesBeyondTheStampKeepTheirTrueDate)
         EXPECT_EQ(time.Hour, c.hour) << c.name;
         EXPECT_EQ(time.Minute, c.minute) << c.name;
         EXPECT_EQ(time.Second, c.second) << c.name << ": no 2-second step outside the stamp";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
 }
 
@@ -222,7 +226,7 @@ TEST(SetModificationTime, TimesNoDateTimeHoldsGiveNone)
         {"beyond the broken-down time", 67768036191676800, 0},
         {"the most negative time", INT64_MIN, 0},
     };
-    for (const auto& c : cases) {
+    const auto checkRow = [&](const auto& c) {
         TFileDetails details;
         details.Modified = 1.0;
         details.StampValid = true;
@@ -230,10 +234,14 @@ TEST(SetModificationTime, TimesNoDateTimeHoldsGiveNone)
         EXPECT_FALSE(details.StampValid) << c.name;
         if (c.year == 0) {
             EXPECT_FALSE(details.Modified) << c.name;
-            continue;
+            return;
         }
         ASSERT_TRUE(details.Modified) << c.name;
         EXPECT_EQ(DecodeDate(*details.Modified).Year, c.year) << c.name;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
 }
 

@@ -43,14 +43,18 @@ TEST(ParseMountInfo, FieldsOfEachLine)
         {"cut short after the separator", "28 1 254:0 / / rw - ext4", false, "", "", ""},
         {"empty", "", false, "", "", ""},
     };
-    for (const auto& c : cases) {
+    const auto checkRow = [&](const auto& c) {
         const std::vector<TMountEntry> mounts = ParseMountInfo(QString::fromUtf8(c.line));
         ASSERT_EQ(mounts.size(), c.parsed ? 1u : 0u) << c.name;
         if (!c.parsed)
-            continue;
+            return;
         EXPECT_EQ(mounts[0].MountPoint.toStdString(), c.mountPoint) << c.name;
         EXPECT_EQ(mounts[0].FileSystem, c.type) << c.name;
         EXPECT_EQ(mounts[0].Source.toStdString(), c.source) << c.name;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
 }
 
@@ -70,12 +74,15 @@ TEST(ParseMountInfo, RootAndFileSystemOptions)
          {"rw", "lowerdir=/a,b:/c d", "upperdir=/u"}},
         {"no options", "42 28 0:51 / /x rw - tmpfs tmpfs", "/", {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto checkRow = [&](const auto& c) {
         const std::vector<TMountEntry> mounts = ParseMountInfo(QString::fromUtf8(c.line));
         ASSERT_EQ(mounts.size(), 1u);
         EXPECT_EQ(mounts[0].Root, c.root);
         EXPECT_EQ(mounts[0].Options.join("|").toStdString(), c.options.join("|").toStdString());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
 }
 

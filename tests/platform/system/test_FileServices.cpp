@@ -283,8 +283,7 @@ TEST_F(FileServicesTest, DeletesOnlyTheFileItClosed)
         {"its name removed", Removed, kFileNotFound, nullptr},
         {"moved away and back", MovedBack, 0, nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto checkRow = [&](const auto& c) {
         WriteWhole("file", "data");
         ASSERT_EQ(link("file", "kept"), 0);
         const int descriptors = OpenDescriptors();
@@ -329,6 +328,10 @@ TEST_F(FileServicesTest, DeletesOnlyTheFileItClosed)
             << "nothing left under a private name";
         unlink("file");
         unlink("kept");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
 }
 

@@ -104,8 +104,7 @@ TEST_F(ListedDirectoryTest, MakeCurrentFindsTheDirectoryReadThoughItsPathWasTake
         {"entered without a read: by its path", EnterOnly, "shown", "never shown"},
         {"entered, then read again", EnterThenReread, "moved", "shown"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto checkRow = [&](const auto& c) {
         ASSERT_NO_FATAL_FAILURE(FreshShown());
 
         TListedDirectory listed;
@@ -119,6 +118,10 @@ TEST_F(ListedDirectoryTest, MakeCurrentFindsTheDirectoryReadThoughItsPathWasTake
         EXPECT_EQ(CurrentDirectory(), Under(c.current.constData()));
         EXPECT_EQ(ReadWhole("report.doc"), c.content);
         EXPECT_EQ(listed.Path(), Under("shown")) << "the path is kept as it was read";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
 }
 
@@ -143,8 +146,7 @@ TEST_F(ListedDirectoryTest, AFailedEnterGoesBackToTheDirectoryReadBefore)
         {"no descriptor to hold the old directory", "other", 0, false, "Too many open files"},
         {"no descriptor to hold the new one", "other", 1, false, "Too many open files"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto checkRow = [&](const auto& c) {
         ASSERT_NO_FATAL_FAILURE(FreshShown());
 
         TListedDirectory listed;
@@ -172,6 +174,10 @@ TEST_F(ListedDirectoryTest, AFailedEnterGoesBackToTheDirectoryReadBefore)
         ChangeDirectory(FRoot);
         listed.MakeCurrent();
         EXPECT_EQ(CurrentDirectory(), moved) << "the directory held is the one read before";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
 }
 
@@ -202,8 +208,7 @@ TEST_F(ListedDirectoryTest, RereadReadsTheDirectoryHeldUnderThePathItHasNow)
         {"renamed, and a symbolic link to another at its path", RenamedAndLinkedToAnother, "no failure", "moved"},
         {"removed", Removed, "File not found", nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto checkRow = [&](const auto& c) {
         ASSERT_NO_FATAL_FAILURE(FreshShown());
         TListedDirectory listed;
         listed.Enter(Under("shown"), Recording());
@@ -238,6 +243,10 @@ TEST_F(ListedDirectoryTest, RereadReadsTheDirectoryHeldUnderThePathItHasNow)
         }
         ChangeDirectory(FRoot);
         unlink(Under("shown").constData()); // the symbolic link, where one was made
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkRow(c);
     }
 }
 

@@ -253,7 +253,7 @@ TEST_F(LoopMountedVolumes, Ext4InEachDataMode)
         const std::string file = volume.MountPoint() + "/f";
         WriteWhole(QByteArray::fromStdString(file), std::string(100000, 'o'));
         EXPECT_STREQ(ReasonName(ReasonOf(file)), ReasonName(c.reason));
-        ASSERT_TRUE(volume.Unmount());
+        EXPECT_TRUE(volume.Unmount());
     }
 }
 

@@ -46,8 +46,9 @@ TEST(DateTime, DayNumbersAndTheirCalendarDays)
         {2000, 2, 29, 730179}, {2100, 3, 1, 766704}, {9999, 12, 31, 3652059},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
         TDateTime value = -1;
-        ASSERT_TRUE(TryEncodeDate(c.year, c.month, c.day, value));
+        EXPECT_TRUE(TryEncodeDate(c.year, c.month, c.day, value));
         EXPECT_EQ(value, c.serial) << c.year << "-" << c.month << "-" << c.day;
         const TDateParts parts = DecodeDate(value + 0.75);
         EXPECT_EQ(parts.Year, c.year);

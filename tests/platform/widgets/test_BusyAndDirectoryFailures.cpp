@@ -71,9 +71,10 @@ TEST_F(BusyCursorTest, SettingTheBusyCursorHandlesNoQueuedInput)
          [] { return static_cast<QEvent*>(new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier)); }},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         FList.ReadFileNames();
         FList.SetSelected(0, true);
-        ASSERT_EQ(FList.SelCount(), 1);
+        EXPECT_EQ(FList.SelCount(), 1);
 
         QWidget* target = c.toViewport ? FList.viewport() : static_cast<QWidget*>(&FList);
         QCoreApplication::postEvent(target, c.make());
@@ -148,7 +149,7 @@ TEST(DirectoryChangeFailure, TheOldDirectoryIsCurrentAgainThoughRenamed)
         int spareDescriptors;
     } cases[] = {{FileList, 0},      {FileList, 1}, {DirectoryList, 0}, {DirectoryList, 1},
                  {DirectoryList, 2}, {Drive, 0},    {Drive, 1},         {Drive, 2}};
-    for (const auto& c : cases) {
+    const auto checkRow = [&](const auto& c) {
         const char* const names[] = {"file list", "directory list", "drive"};
         const std::string label = std::string(names[c.change]) + ", " + std::to_string(c.spareDescriptors) + " spare";
         QTemporaryDir scratch;
@@ -195,6 +196,9 @@ TEST(DirectoryChangeFailure, TheOldDirectoryIsCurrentAgainThoughRenamed)
         if (c.change != FileList) {
             EXPECT_EQ(directories.DirectoryName(), shown) << label;
         }
+    };
+    for (const auto& c : cases) {
+        checkRow(c);
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(FileListBoxTest, ConstructionDefaults)
     EXPECT_FALSE(list.MultiSelect());
     EXPECT_EQ(list.DirectoryName(), CurrentDirectory());
     EXPECT_EQ(list.Count(), 0) << "nothing is listed before the window exists";
-    EXPECT_EQ(list.FileName(), "");
+    EXPECT_EQ(list.FileNameBytes(), "");
 }
 
 TEST_F(FileListBoxTest, ListsWhenTheWindowComesAndKeepsNamesByteExact)
@@ -186,15 +186,15 @@ TEST_F(FileListBoxTest, PropertiesReReadOnlyWhenTheyChange)
 TEST_F(FileListBoxTest, FileNameOfTheCurrentEntry)
 {
     Open();
-    EXPECT_EQ(FList.FileName(), "") << "no current entry";
+    EXPECT_EQ(FList.FileNameBytes(), "") << "no current entry";
     FList.SetItemIndex(1);
-    EXPECT_EQ(FList.FileName(), QFile::decodeName(FRoot) + "/b.txt");
+    EXPECT_EQ(FList.FileNameBytes(), FRoot + "/b.txt");
 
     FList.SetMultiSelect(true);
     FList.SetItemIndex(0);
-    EXPECT_EQ(FList.FileName(), "") << "current but not selected";
+    EXPECT_EQ(FList.FileNameBytes(), "") << "current but not selected";
     FList.SetSelected(0, true);
-    EXPECT_EQ(FList.FileName(), QFile::decodeName(FRoot) + "/a.txt");
+    EXPECT_EQ(FList.FileNameBytes(), FRoot + "/a.txt");
 
     // At the root the name follows the one "/" directly.
     FList.SetFileType(ftDirectory);
@@ -249,7 +249,7 @@ TEST_F(FileListBoxTest, RereadKeepsTheSelectionOfTheEntriesThatRemainByName)
         FList.SetItemIndex(index(row.current));
         for (const QByteArray& name : row.selected)
             FList.SetSelected(index(name), true);
-        ASSERT_EQ(unlink(JoinPath(FRoot, row.removed).constData()), 0);
+        EXPECT_EQ(unlink(JoinPath(FRoot, row.removed).constData()), 0);
 
         FList.Reread();
         EXPECT_EQ(index(row.removed), -1);
@@ -327,7 +327,7 @@ TEST_F(FileListBoxTest, ListsTheFolderThatIsCurrentNotWhatItsPathLeadsToMeanwhil
         EXPECT_EQ(Texts(list), std::vector<std::string>{"mine.txt"});
         EXPECT_EQ(CurrentDirectory(), moved);
         ChangeDirectory(FStart);
-        ASSERT_EQ(unlink(listed.constData()), 0);
-        ASSERT_EQ(rename(moved.constData(), listed.constData()), 0);
+        EXPECT_EQ(unlink(listed.constData()), 0);
+        EXPECT_EQ(rename(moved.constData(), listed.constData()), 0);
     }
 }

@@ -97,9 +97,11 @@ TEST_F(DesktopShell, HandsTheOpenerThePathByteForByte)
         WriteWhole(path, "to be opened");
         shell.OpenFile(path);
         const std::vector<TStart> starts = Starts(++count);
-        ASSERT_EQ(starts.size(), count) << name.toStdString();
-        EXPECT_EQ(starts.back().Count, "1") << name.toStdString();
-        EXPECT_EQ(starts.back().Argument, path.toStdString());
+        EXPECT_EQ(starts.size(), count) << name.toStdString();
+        if (starts.size() == count) {
+            EXPECT_EQ(starts.back().Count, "1") << name.toStdString();
+            EXPECT_EQ(starts.back().Argument, path.toStdString()) << name.toStdString();
+        }
         unlink(path.constData()); // a name that does not decode is beyond the folder's own clean-up
     }
 }

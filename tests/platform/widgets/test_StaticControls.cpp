@@ -56,8 +56,6 @@ TEST(TImage, IconsAtNaturalSizeEvenWhenStretched)
     picture.fill(Qt::green);
     image.SetIcon(QIcon(picture));
     EXPECT_EQ(image.PictureRect(), QRect(0, 0, 32, 32));
-    image.SetBitmap(picture);
-    EXPECT_EQ(image.PictureRect(), QRect(0, 0, 65, 57)) << "a bitmap does stretch";
     image.SetIcon(QIcon());
     EXPECT_TRUE(image.PictureRect().isEmpty()) << "a missing picture draws nothing";
 }
