@@ -72,6 +72,7 @@ public:
     // then destroys the forms, the last created first. Returns the exit code:
     // 0 unless SetExitCode gave another.
     int Run();
+    int ExitCode() const { return FExitCode; }
     void SetExitCode(int exitCode) { FExitCode = exitCode; }
     // Posts a quit request: the loop ends once the current message is handled.
     void Terminate() override;
