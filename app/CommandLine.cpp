@@ -145,15 +145,17 @@ QString HelpText()
                           "lists that directory; with FILEs, all in one directory, it lists their\n"
                           "directory with exactly those files selected. Nothing is wiped until Delete is\n"
                           "pressed; Delete cannot be undone (it asks first only where an overwrite\n"
-                          "cannot reach the old data).\n"
+                          "cannot reach the old data), but Escape or closing the window stops it at the\n"
+                          "next write, keeping the file it was at.\n"
                           "\n"
                           "  -h, --help     show this text and exit\n"
                           "      --version  show the version and exit\n"
                           "      --         end of options: every later argument is a path\n"
                           "\n"
                           "Qt's own options (-platform, -display, -style and others) are handed to Qt.\n"
-                          "Exit status: 0 when the window was closed, 1 when it could not be created,\n"
-                          "2 for a wrong option or path. See vivivodod(1).\n");
+                          "Exit status: 0 when the window was closed, 1 when it could not be created or\n"
+                          "the display was lost, 2 for a wrong option or path, 128 + the signal's number\n"
+                          "when SIGTERM, SIGINT or SIGHUP stopped a wipe. See vivivodod(1).\n");
 }
 
 QString VersionText()
