@@ -615,6 +615,47 @@ QString TimeToStr(TDateTime value, const TFormatSettings& settings)
     return FormatDateTime(settings.LongTimeFormat, value, settings);
 }
 
+QString ShortTimeFormat(const QString& longTimeFormat)
+{
+    QString format = longTimeFormat;
+    int at = -1;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = format.indexOf(c, i + 1);
+            i = end < 0 ? format.size() : end;
+        } else if (c.toLower() == QLatin1Char('s')) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0)
+        return format;
+    int end = at;
+    while (end < format.size() && format.at(end).toLower() == QLatin1Char('s'))
+        ++end;
+    const QChar before = at > 0 ? format.at(at - 1) : QChar();
+    if (before == QLatin1Char(':') || before.isSpace() || before == QLatin1Char('.') || before == QLatin1Char(','))
+        --at;
+    // The unit after the seconds, quoted or not, up to a space or a marker.
+    while (end < format.size() && !format.at(end).isSpace() &&
+           format.mid(end, 4).compare(QLatin1String("ampm"), Qt::CaseInsensitive) != 0) {
+        const QChar c = format.at(end);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int close = format.indexOf(c, end + 1);
+            end = close < 0 ? format.size() : close + 1;
+        } else {
+            ++end;
+        }
+    }
+    return format.remove(at, end - at);
+}
+
+QString ShortTimeToStr(TDateTime value, const TFormatSettings& settings)
+{
+    return FormatDateTime(ShortTimeFormat(settings.LongTimeFormat), value, settings);
+}
+
 QString FormatThousands(std::int64_t value, const TFormatSettings& settings)
 {
     if (value == 0)

@@ -125,6 +125,11 @@ const TFormatSettings& FormatSettings();
 QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& settings);
 QString DateToStr(TDateTime value, const TFormatSettings& settings);
 QString TimeToStr(TDateTime value, const TFormatSettings& settings);
+// The long time format without its seconds ("h:mm AMPM", "hh時nn分"): the
+// seconds' letters go with the separator before them and the unit that
+// follows them.
+QString ShortTimeFormat(const QString& longTimeFormat);
+QString ShortTimeToStr(TDateTime value, const TFormatSettings& settings);
 
 // The number picture "###,###,###": digits without leading zeros, the
 // thousands separator between groups of three (going on left of nine digits;

@@ -526,3 +526,21 @@ TEST(FormatSettings, EveryInstalledLocaleWritesItsOwnOrder)
                 "times: %d as the C library's, %d in the nearest form; sizes: %d grouped right, %d wrong\n",
                 locales.size(), dates[0], dates[1], times[0], times[1], grouping[0], grouping[1]);
 }
+
+TEST(FormatSettings, TheTimeWithoutItsSeconds)
+{
+    const struct {
+        const char* longTime;
+        const char* shortTime;
+    } cases[] = {
+        {"h:mm:ss AMPM", "h:mm AMPM"},
+        {"hh:nn:ss", "hh:nn"},
+        {"hh時nn分ss秒", "hh時nn分"},
+        {"AMPM hh시 nn분 ss초", "AMPM hh시 nn분"},
+        {"hh\"h\"nn\"m\"ss\"s\"", "hh\"h\"nn\"m\""},
+        {"\"at s\" hh:nn", "\"at s\" hh:nn"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortTimeFormat(QString::fromUtf8(c.longTime)).toStdString(), c.shortTime) << c.longTime;
+    EXPECT_EQ(ShortTimeToStr(At(1997, 1, 5, 14, 7, 9), TFormatSettings()), "2:07 pm");
+}
