@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "controls/ExtFileNameCut.h"
 #include "platform/system/DirectoryListing.h"
 
 namespace {
@@ -109,7 +110,7 @@ void TExtFileListBox::CalcColumnWidths()
     TCanvas& canvas = Canvas();
     const TFormatSettings& settings = Settings();
     FNameWidth = std::int16_t(canvas.TextWidth(QStringLiteral("XXXXXXXX.XXX")));
-    FNarrowestName = std::int16_t(canvas.TextWidth(QStringLiteral("XXXXXXX")));
+    FNarrowestName = std::int16_t(canvas.TextWidth(QStringLiteral("\u2026.XXX")));
     const QString sizeSample = FSeparator ? QStringLiteral("888,888,888") : QStringLiteral("888888888");
     FSizeWidth = std::int16_t(std::max(canvas.TextWidth(sizeSample), canvas.TextWidth(SizeText(FLargestSize))));
     const TDateTime now = FClock();
@@ -118,6 +119,9 @@ void TExtFileListBox::CalcColumnWidths()
     FTimeWidth = std::int16_t(
         std::max({canvas.TextWidth(TimeToStr(now, settings)), canvas.TextWidth(TimeToStr(WidestTime(10), settings)),
                   canvas.TextWidth(TimeToStr(WidestTime(22), settings))}));
+    FShortTimeWidth = std::int16_t(std::max({canvas.TextWidth(ShortTimeToStr(now, settings)),
+                                             canvas.TextWidth(ShortTimeToStr(WidestTime(10), settings)),
+                                             canvas.TextWidth(ShortTimeToStr(WidestTime(22), settings))}));
 }
 
 const TFormatSettings& TExtFileListBox::Settings() const
@@ -159,35 +163,87 @@ TExtFileListBox::TRowTexts TExtFileListBox::RowTexts(int index) const
     texts.Size = SizeText(details.Size);
     if (details.Modified) {
         const TFormatSettings& settings = Settings();
+        texts.Modified = details.Modified;
         texts.Date = DateToStr(*details.Modified, settings);
         texts.Time = TimeToStr(*details.Modified, settings);
     }
     return texts;
 }
 
+TExtFileListBox::TRowLayout TExtFileListBox::LayOut(int index, const TRect& rect)
+{
+    // The columns begin where the name sample ends, counted from the row's
+    // left edge, the picture's width and its gaps further right when one is
+    // drawn; the name itself begins NameOffset pixels in.
+    TRowLayout layout;
+    layout.NameLeft = rect.Left + NameOffset(index);
+    const QPixmap& picture = ItemPicture(index);
+    const int pictureRoom = ShowGlyphs() && !picture.isNull() ? picture.width() + 6 : 0;
+    const int start = rect.Left + FNameWidth + pictureRoom;
+
+    layout.Texts = RowTexts(index);
+    TCanvas& canvas = Canvas();
+    TRowTexts& texts = layout.Texts;
+    const std::array<const QString*, 3> columnTexts{&texts.Size, &texts.Date, &texts.Time};
+    layout.Columns = TColumnSpecs{{{FShowSize, FSizeOffset, FSizePos, FSizeWidth},
+                                   {FShowDate, FDateOffset, FDatePos, FDateWidth},
+                                   {FShowTime, FTimeOffset, FTimePos, FTimeWidth}}};
+    TColumnSpecs& columns = layout.Columns;
+    const auto measureTexts = [&] {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].Shown && !columnTexts[i]->isEmpty())
+                columns[i].Text = canvas.TextWidth(*columnTexts[i]);
+    };
+    measureTexts();
+    const int narrowest = layout.NameLeft + FNarrowestName + ColumnGap;
+    layout.Row = PlaceColumns(columns, start, narrowest, layout.NameLeft, rect.Left, rect.Right);
+    // The name has yielded all it can: the time drops its seconds rather
+    // than be cut at the edge.
+    if (!layout.Row.Fits && FShowTime) {
+        columns[2].Width = FShortTimeWidth;
+        if (texts.Modified)
+            texts.Time = ShortTimeToStr(*texts.Modified, Settings());
+        measureTexts();
+        layout.Row = PlaceColumns(columns, start, narrowest, layout.NameLeft, rect.Left, rect.Right);
+    }
+    return layout;
+}
+
+QString TExtFileListBox::ShownName(int index, const TRect& rect, const TRowLayout& layout)
+{
+    TCanvas& canvas = Canvas();
+    const QString name = ItemText(index);
+    const int room = layout.Row.NameRight - layout.NameLeft;
+    const QString shown = canvas.ElidedText(name, room);
+    const std::optional<TNameCut> cut = SplitCut(name, shown);
+    if (!cut)
+        return shown;
+    // Only a name with the same beginning and end can be cut to the same
+    // text; those are laid out as their own rows would be.
+    QStringList alike;
+    for (int other = 0; other < Count(); ++other) {
+        const QString otherName = ItemText(other);
+        if (other == index || otherName == name || !otherName.startsWith(cut->Head) || !otherName.endsWith(cut->Tail))
+            continue;
+        const TRowLayout otherLayout = LayOut(other, rect);
+        if (canvas.ElidedText(otherName, otherLayout.Row.NameRight - otherLayout.NameLeft) == shown)
+            alike << otherName;
+    }
+    if (alike.isEmpty())
+        return shown;
+    return DistinctCut(name, alike, room, [&canvas](const QString& text) { return canvas.TextWidth(text); });
+}
+
 void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)
 {
     CalcColumnWidths();
-    // The name column holds the name sample whole where the name begins,
-    // right of its picture when it has one, and a gap.
-    const int nameLeft = rect.Left + NameOffset(index);
-    const int start = nameLeft + FNameWidth + ColumnGap;
-
-    const TRowTexts texts = RowTexts(index);
+    const TRowLayout layout = LayOut(index, rect);
+    DrawEntry(index, rect, ShownName(index, rect, layout));
     TCanvas& canvas = Canvas();
+    const TRowTexts& texts = layout.Texts;
     const std::array<const QString*, 3> columnTexts{&texts.Size, &texts.Date, &texts.Time};
-    TColumnSpecs columns{{{FShowSize, FSizeOffset, FSizePos, FSizeWidth},
-                          {FShowDate, FDateOffset, FDatePos, FDateWidth},
-                          {FShowTime, FTimeOffset, FTimePos, FTimeWidth}}};
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].Shown && !columnTexts[i]->isEmpty())
-            columns[i].Text = canvas.TextWidth(*columnTexts[i]);
-    const int narrowest = nameLeft + FNarrowestName + ColumnGap;
-    const TRowColumns row = PlaceColumns(columns, start, narrowest, nameLeft, rect.Left, rect.Right);
-
-    DrawEntry(index, rect, canvas.ElidedText(ItemText(index), row.NameRight - nameLeft));
     const TRightAlignedText rightAligned(canvas.Handle());
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].Shown && texts.Shown && (i == 0 || !columnTexts[i]->isEmpty()))
-            canvas.TextOut(row.Edges[i], rect.Top, *columnTexts[i]);
+    for (std::size_t i = 0; i < layout.Columns.size(); ++i)
+        if (layout.Columns[i].Shown && texts.Shown && (i == 0 || !columnTexts[i]->isEmpty()))
+            canvas.TextOut(layout.Row.Edges[i], rect.Top, *columnTexts[i]);
 }

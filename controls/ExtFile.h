@@ -50,12 +50,13 @@ public:
     std::int16_t TimeWidth() const { return FTimeWidth; }
 
     // Measures the samples in the canvas's current font: the name
-    // "XXXXXXXX.XXX" (and "XXXXXXX", the least room a name keeps when the
-    // columns are pulled in to fit the row); the size the wider of "888,888,888" (or "888888888"
+    // "XXXXXXXX.XXX" (and "….XXX", the least room a name keeps when the
+    // columns are pulled in to fit the row: its ellipsis and extension); the
+    // size the wider of "888,888,888" (or "888888888"
     // without the separator) and the text of the largest size listed; the
     // date column is the wider of the current date's text and 28 December's,
     // the time column the widest of the current time's text and those of
-    // 10:58:58 and 22:58:58.
+    // 10:58:58 and 22:58:58, and the same for the time without seconds.
     void CalcColumnWidths();
 
     // The size column's text.
@@ -70,6 +71,7 @@ public:
         QString Size;
         QString Date;
         QString Time;
+        std::optional<TDateTime> Modified;
     };
     TRowTexts RowTexts(int index) const;
 
@@ -89,6 +91,18 @@ protected:
     void DrawRow(int index, const TRect& rect, TOwnerDrawState state) override;
 
 private:
+    // Where a row's columns go and what they show, and where its name begins.
+    struct TRowLayout {
+        TRowTexts Texts;
+        TColumnSpecs Columns;
+        TRowColumns Row;
+        int NameLeft = 0;
+    };
+    TRowLayout LayOut(int index, const TRect& rect);
+    // The name cut to the room the columns leave it, so that it reads unlike
+    // every other row's.
+    QString ShownName(int index, const TRect& rect, const TRowLayout& layout);
+
     template <class T> void StoreAndReread(T& field, T value);
     // The details of a file entry; false for a directory or a file gone.
     bool LookUpFile(int index, TFileDetails& details) const;
@@ -104,6 +118,7 @@ private:
     std::int16_t FSizeWidth = 0;
     std::int16_t FDateWidth = 0;
     std::int16_t FTimeWidth = 0;
+    std::int16_t FShortTimeWidth = 0;
     bool FSeparator = true;
     OffsetType FSizeOffset = OffsetType::Relative;
     OffsetType FDateOffset = OffsetType::Relative;

@@ -46,17 +46,18 @@ TRowColumns PlaceColumns(const TColumnSpecs& columns, int start, int narrowest, 
     int overflow = 0;
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (follows[i])
-            overflow = std::max(overflow, row.Edges[i] - (right - ColumnGap));
+            overflow = std::max(overflow, row.Edges[i] - (right - EdgeGap));
     const int shift = std::min(overflow, start - narrowest);
     if (shift > 0)
         row = Chain(columns, start - shift, left, follows);
+    row.Fits = overflow <= std::max(shift, 0);
 
     // A column laid over the name's beginning on purpose does not cut it.
     int nameRight = right;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (!columns[i].Shown)
+        if (!columns[i].Shown || columns[i].Text <= 0)
             continue;
-        const int columnLeft = row.Edges[i] - std::max(int(columns[i].Width), columns[i].Text);
+        const int columnLeft = row.Edges[i] - columns[i].Text;
         if (columnLeft > nameLeft)
             nameRight = std::min(nameRight, columnLeft - ColumnGap);
     }

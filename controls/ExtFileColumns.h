@@ -29,17 +29,22 @@ struct TRowColumns {
     // Where the name must end: left of every column that starts right of the
     // name, a gap before it; the row's right edge when no column does.
     int NameRight = 0;
+    // Whether the columns that follow the name end inside the row.
+    bool Fits = true;
 };
 
-// The gap kept between a cut name and the column right of it, and between
-// the last column and the row's right edge.
+// The gap kept between a cut name and the text right of it.
 constexpr int ColumnGap = 2;
+// The pixel kept free between the last column and the row's right edge, so
+// that the last letter's ink stays clear of a scroll bar.
+constexpr int EdgeGap = 1;
 
 // Places the columns of a row from `start`, the end of the name column, as
 // ColumnX chains them. When the columns that follow `start` would end past
-// the row's right edge (less the gap), the name column is narrowed by as much
+// the row's right edge (less EdgeGap), the name column is narrowed by as much
 // first, so that they end inside it, but never to a start left of narrowest:
 // the name keeps room to tell the file, and columns too wide for the row then
 // pass its edge. Columns placed at a fixed position stay there. The name
-// begins at nameLeft.
+// begins at nameLeft and ends a gap before the first text drawn right of its
+// beginning: a short text right-aligned in its column leaves the name room.
 TRowColumns PlaceColumns(const TColumnSpecs& columns, int start, int narrowest, int nameLeft, int left, int right);

@@ -1,8 +1,10 @@
 #include "platform/system/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include <langinfo.h>
 #include <locale.h>
@@ -38,10 +40,63 @@ bool NeedsQuotes(QChar c)
     return QStringLiteral("dmynhsaDMYNHSA\"'/:").contains(c);
 }
 
-// What the settings' format letters write for one strftime field; nothing
-// for a field they cannot write as the C library does (names, space-padded
-// fields, zones, eras, alternative digits, fields of the other kind).
-std::optional<QString> LetterFor(char field, bool noPad, bool time)
+// One piece of a strftime format: a field ("%d", "%Ey", "%-H"; Field is its
+// letter) or literal text.
+struct TFormatPiece {
+    char Field = 0; // 0: literal
+    bool NoPad = false;
+    char Modifier = 0; // 'E' or 'O'
+    QString Literal;
+};
+
+// The format in pieces, %r, %T, %R, %D and %F spelled out; nothing for a
+// format that ends inside a field.
+std::optional<std::vector<TFormatPiece>> SplitFormat(QString format, const QString& amPmFormat)
+{
+    format.replace(QLatin1String("%r"), amPmFormat.isEmpty() ? QStringLiteral("%I:%M:%S %p") : amPmFormat);
+    format.replace(QLatin1String("%T"), QLatin1String("%H:%M:%S"));
+    format.replace(QLatin1String("%R"), QLatin1String("%H:%M"));
+    format.replace(QLatin1String("%D"), QLatin1String("%m/%d/%y"));
+    format.replace(QLatin1String("%F"), QLatin1String("%Y-%m-%d"));
+    std::vector<TFormatPiece> pieces;
+    const auto literal = [&pieces](QChar c) {
+        if (pieces.empty() || pieces.back().Field)
+            pieces.emplace_back();
+        pieces.back().Literal += c;
+    };
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c != QLatin1Char('%')) {
+            literal(c);
+            continue;
+        }
+        if (++i >= format.size())
+            return std::nullopt;
+        if (format.at(i) == QLatin1Char('%')) {
+            literal(c); // "%%" is a literal "%"
+            continue;
+        }
+        TFormatPiece piece;
+        piece.NoPad = format.at(i) == QLatin1Char('-');
+        if (piece.NoPad && ++i >= format.size())
+            return std::nullopt;
+        if (format.at(i) == QLatin1Char('E') || format.at(i) == QLatin1Char('O')) {
+            piece.Modifier = format.at(i).toLatin1();
+            if (++i >= format.size())
+                return std::nullopt;
+        }
+        piece.Field = format.at(i).toLatin1();
+        if (!piece.Field)
+            return std::nullopt;
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+// The format letters that write one field as the C library does; nothing
+// for a field they cannot write so (names, space-padded fields, zones, eras,
+// alternative digits, fields of the other kind).
+std::optional<QString> ExactLetters(const TFormatPiece& piece, bool time)
 {
     static const struct {
         char Field;
@@ -53,10 +108,12 @@ std::optional<QString> LetterFor(char field, bool noPad, bool time)
         {'Y', false, "yyyy", nullptr}, {'H', true, "hh", "h"},  {'I', true, "hh", "h"},
         {'M', true, "nn", "n"},        {'S', true, "ss", "s"},  {'p', true, "AMPM", nullptr},
     };
+    if (piece.Modifier)
+        return std::nullopt;
     for (const auto& letter : letters) {
-        if (letter.Field != field || letter.Time != time)
+        if (letter.Field != piece.Field || letter.Time != time)
             continue;
-        const char* text = noPad ? letter.Plain : letter.Padded;
+        const char* text = piece.NoPad ? letter.Plain : letter.Padded;
         if (!text)
             return std::nullopt;
         return QString::fromLatin1(text);
@@ -64,65 +121,208 @@ std::optional<QString> LetterFor(char field, bool noPad, bool time)
     return std::nullopt;
 }
 
+// The field that the format letters come nearest to: a space-padded field as
+// the unpadded one, a month's name as its number, an era's or alternative
+// digits' field as the plain one, %P as %p. Weekdays and zones ('-') have no
+// near form and leave the format.
+char NearestField(const TFormatPiece& piece, bool time)
+{
+    static const char* const date = "d d e d m m b m B m h m y y Y Y a - A - u - w -";
+    static const char* const clock = "H H k H I I l I M M S S p p P p Z - z -";
+    const char* table = time ? clock : date;
+    for (const char* at = table; at[0] && at[2]; at += 4)
+        if (at[0] == piece.Field)
+            return at[2];
+    return 0;
+}
+
 // A strftime format in the settings' format letters, or nothing when they
-// cannot write what the C library writes. The first literal character is
-// taken as the separator and written as `placeholder` ("/" or ":"); other
-// literals are copied, quoted where they would read as letters. Two fields
-// of the same letter side by side would read as one, and fail too.
+// cannot write it. The first literal character is taken as the separator and
+// written as `placeholder` ("/" or ":"); other literals are copied, quoted
+// where they would read as letters. Two fields of the same letter side by
+// side would read as one, and fail too.
 struct TConvertedFormat {
     QString Format;
     QString Separator;
     bool Hour12 = false;
     bool Hour24 = false;
     bool Marker = false;
+    int Fields = 0;
 };
 
-std::optional<TConvertedFormat> ConvertFormat(QString format, QChar placeholder, bool time,
-                                              const QString& amPmFormat = QString())
+std::optional<TConvertedFormat> WriteFormat(const std::vector<TFormatPiece>& pieces, QChar placeholder, bool time,
+                                            bool nearest)
 {
-    format.replace(QLatin1String("%r"), amPmFormat);
-    format.replace(QLatin1String("%T"), QLatin1String("%H:%M:%S"));
-    format.replace(QLatin1String("%R"), QLatin1String("%H:%M"));
-    format.replace(QLatin1String("%D"), QLatin1String("%m/%d/%y"));
-    format.replace(QLatin1String("%F"), QLatin1String("%Y-%m-%d"));
     TConvertedFormat out;
     QChar separator;
     QChar lastLetter;
-    for (int i = 0; i < format.size(); ++i) {
-        QChar c = format.at(i);
-        if (c == QLatin1Char('%') && i + 1 < format.size() && format.at(i + 1) == QLatin1Char('%'))
-            c = format.at(++i); // "%%" is a literal "%"
-        else if (c == QLatin1Char('%')) {
-            const bool noPad = i + 2 < format.size() && format.at(i + 1) == QLatin1Char('-');
-            if (noPad)
-                ++i;
-            if (++i >= format.size())
-                return std::nullopt;
-            const char field = format.at(i).toLatin1();
-            const std::optional<QString> letters = LetterFor(field, noPad, time);
+    for (const TFormatPiece& piece : pieces) {
+        if (piece.Field) {
+            TFormatPiece field = piece;
+            if (nearest) {
+                field.Field = NearestField(piece, time);
+                field.Modifier = 0;
+                // An era's year is written whole; a month's name as two digits.
+                const bool spacePadded = piece.Field == 'e' || piece.Field == 'k' || piece.Field == 'l';
+                field.NoPad = (piece.NoPad || spacePadded) && field.Field != 'y' && field.Field != 'Y';
+                if (piece.Modifier == 'E' && piece.Field == 'y')
+                    field.Field = 'Y';
+            }
+            const std::optional<QString> letters = ExactLetters(field, time);
             if (!letters || letters->at(0).toLower() == lastLetter)
                 return std::nullopt;
             out.Format += *letters;
             lastLetter = letters->at(0).toLower();
-            out.Hour12 = out.Hour12 || field == 'I';
-            out.Hour24 = out.Hour24 || field == 'H';
-            out.Marker = out.Marker || field == 'p';
+            out.Hour12 = out.Hour12 || field.Field == 'I';
+            out.Hour24 = out.Hour24 || field.Field == 'H';
+            out.Marker = out.Marker || field.Field == 'p';
+            ++out.Fields;
             continue;
         }
         lastLetter = QChar();
-        if (separator.isNull() && !c.isSurrogate())
-            separator = c;
-        if (c == separator)
-            out.Format += placeholder;
-        else if (NeedsQuotes(c))
-            out.Format += c == QLatin1Char('"') ? QStringLiteral("'\"'") : QStringLiteral("\"%1\"").arg(c);
-        else
-            out.Format += c;
+        for (const QChar c : piece.Literal) {
+            if (separator.isNull() && !c.isSurrogate())
+                separator = c;
+            if (c == separator)
+                out.Format += placeholder;
+            else if (NeedsQuotes(c))
+                out.Format += c == QLatin1Char('"') ? QStringLiteral("'\"'") : QStringLiteral("\"%1\"").arg(c);
+            else
+                out.Format += c;
+        }
     }
     if (out.Format.isEmpty())
         return std::nullopt;
     out.Separator = separator.isNull() ? QString() : QString(separator);
     return out;
+}
+
+// The pieces without the fields that `drop` picks, each with the literal that
+// joins it to the next field (or, for the last field, to the one before it).
+template <class Drop> std::vector<TFormatPiece> Without(const std::vector<TFormatPiece>& pieces, Drop drop)
+{
+    std::vector<TFormatPiece> kept;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (!pieces[i].Field || !drop(pieces[i])) {
+            kept.push_back(pieces[i]);
+            continue;
+        }
+        if (i + 2 < pieces.size() && !pieces[i + 1].Field)
+            ++i;
+        else if (!kept.empty() && !kept.back().Field)
+            kept.pop_back();
+    }
+    return kept;
+}
+
+bool HasNearField(const std::vector<TFormatPiece>& pieces, bool time, char field)
+{
+    for (const TFormatPiece& piece : pieces)
+        if (piece.Field && NearestField(piece, time) == field)
+            return true;
+    return false;
+}
+
+// The separator of a bare date: the first of ".", "/" and "-" between its
+// fields, else a space when one is there, else "/".
+QString BareSeparator(const std::vector<TFormatPiece>& pieces)
+{
+    bool space = false;
+    for (const TFormatPiece& piece : pieces)
+        for (const QChar c : piece.Literal) {
+            if (c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('-'))
+                return QString(c);
+            space = space || c.isSpace();
+        }
+    return space ? QStringLiteral(" ") : QStringLiteral("/");
+}
+
+// The bare numeric form of a date in its own order: day, month and year as
+// they come, one separator between them.
+std::vector<TFormatPiece> BareDate(const std::vector<TFormatPiece>& pieces)
+{
+    TFormatPiece joint;
+    joint.Literal = BareSeparator(pieces);
+    std::vector<TFormatPiece> bare;
+    for (const TFormatPiece& piece : pieces) {
+        const char field = piece.Field ? NearestField(piece, false) : 0;
+        if (field != 'd' && field != 'm' && field != 'y' && field != 'Y')
+            continue;
+        if (!bare.empty())
+            bare.push_back(joint);
+        bare.push_back(piece);
+    }
+    return bare;
+}
+
+// The date format that the format letters write exactly, else the nearest
+// one in the locale's own order of day, month and year; nothing when not
+// even that fits 15 characters.
+std::optional<TConvertedFormat> NearestDateFormat(const QString& format)
+{
+    const auto pieces = SplitFormat(format, QString());
+    if (!pieces)
+        return std::nullopt;
+    const auto fits = [](const std::optional<TConvertedFormat>& date) {
+        return date && date->Fields > 0 && date->Format.size() <= 15;
+    };
+    auto date = WriteFormat(*pieces, QLatin1Char('/'), false, false);
+    if (fits(date))
+        return date;
+    date = WriteFormat(Without(*pieces, [](const TFormatPiece& p) { return NearestField(p, false) == '-'; }),
+                       QLatin1Char('/'), false, true);
+    if (fits(date))
+        return date;
+    date = WriteFormat(BareDate(*pieces), QLatin1Char('/'), false, true);
+    return fits(date) ? date : std::nullopt;
+}
+
+// Sets the time keys: the format letters' exact form of the locale's time
+// format, else the nearest one on the locale's own clock (a marker added to
+// a 12-hour clock that has none, dropped from a 24-hour one; markers cut to
+// 7 characters while they stay apart).
+void SetNearestTime(const TLangInfo& info, TIntlSettings& intl)
+{
+    const auto pieces = SplitFormat(info.TimeFormat, info.TimeFormatAmPm);
+    if (!pieces)
+        return;
+    QString am = info.Am;
+    QString pm = info.Pm;
+    const bool markersFit = am.size() <= 7 && pm.size() <= 7;
+    bool ownMarkers = true;
+    auto time = WriteFormat(*pieces, QLatin1Char(':'), true, false);
+    if (!time || !(time->Marker ? !time->Hour24 && markersFit : !time->Hour12)) {
+        const bool hour24 = HasNearField(*pieces, true, 'H');
+        std::vector<TFormatPiece> near = Without(*pieces, [hour24](const TFormatPiece& p) {
+            const char field = NearestField(p, true);
+            return field == '-' || (hour24 && field == 'p');
+        });
+        if (!hour24 && HasNearField(near, true, 'I') && !HasNearField(near, true, 'p')) {
+            TFormatPiece space;
+            space.Literal = QStringLiteral(" ");
+            TFormatPiece marker;
+            marker.Field = 'p';
+            near.push_back(space);
+            near.push_back(marker);
+        }
+        time = WriteFormat(near, QLatin1Char(':'), true, true);
+        if (!time || time->Fields == 0 || (time->Marker && time->Hour24))
+            return;
+        const bool lowerCase =
+            std::any_of(pieces->begin(), pieces->end(), [](const TFormatPiece& p) { return p.Field == 'P'; });
+        if (lowerCase) {
+            am = am.toLower();
+            pm = pm.toLower();
+        }
+        // Markers that read alike once cut give way to the defaults.
+        ownMarkers = am.left(7) != pm.left(7) || am == pm;
+    }
+    intl.LongTime = time->Format;
+    intl.TimeSep = time->Separator;
+    if (time->Marker && ownMarkers) {
+        intl.Morning = am;
+        intl.Afternoon = pm;
+    }
 }
 
 QString FromLocal(const char* text)
@@ -293,11 +493,7 @@ TFormatSettings FormatSettingsFrom(const TIntlSettings& intl)
         settings.TimeAMString = intl.Morning->left(7);
     if (intl.Afternoon)
         settings.TimePMString = intl.Afternoon->left(7);
-    // A separator that is there but empty means no grouping at all.
-    if (intl.ThousandSep && intl.ThousandSep->isEmpty())
-        settings.ThousandSeparator = QChar();
-    else
-        settings.ThousandSeparator = FirstCharOr(intl.ThousandSep, settings.ThousandSeparator);
+    settings.ThousandSeparator = intl.Ungrouped ? QChar() : FirstCharOr(intl.ThousandSep, settings.ThousandSeparator);
     if (intl.LongTime && !intl.LongTime->isEmpty()) {
         settings.LongTimeFormat = *intl.LongTime;
         return settings;
@@ -313,26 +509,16 @@ TIntlSettings IntlFromLangInfo(const TLangInfo& info)
 {
     TIntlSettings intl;
     if (!info.TimeIsC) {
-        const auto date = ConvertFormat(info.DateFormat, QLatin1Char('/'), false);
-        if (date && date->Format.size() <= 15) {
+        if (const auto date = NearestDateFormat(info.DateFormat)) {
             intl.ShortDate = date->Format;
             intl.DateSep = date->Separator;
         }
-        // The format letters write a 12-hour clock exactly when the marker is
-        // there, and the markers as the C library does only when they fit.
-        const auto time = ConvertFormat(info.TimeFormat, QLatin1Char(':'), true, info.TimeFormatAmPm);
-        const bool markersFit = info.Am.size() <= 7 && info.Pm.size() <= 7;
-        if (time && (time->Marker ? !time->Hour24 && markersFit : !time->Hour12)) {
-            intl.LongTime = time->Format;
-            intl.TimeSep = time->Separator;
-            if (time->Marker) {
-                intl.Morning = info.Am;
-                intl.Afternoon = info.Pm;
-            }
-        }
+        SetNearestTime(info, intl);
     }
-    if (!info.NumericIsC)
+    if (!info.NumericIsC) {
         intl.ThousandSep = info.Thousands;
+        intl.Ungrouped = info.Thousands.isEmpty();
+    }
     return intl;
 }
 
@@ -427,6 +613,47 @@ QString DateToStr(TDateTime value, const TFormatSettings& settings)
 QString TimeToStr(TDateTime value, const TFormatSettings& settings)
 {
     return FormatDateTime(settings.LongTimeFormat, value, settings);
+}
+
+QString ShortTimeFormat(const QString& longTimeFormat)
+{
+    QString format = longTimeFormat;
+    int at = -1;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int end = format.indexOf(c, i + 1);
+            i = end < 0 ? format.size() : end;
+        } else if (c.toLower() == QLatin1Char('s')) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0)
+        return format;
+    int end = at;
+    while (end < format.size() && format.at(end).toLower() == QLatin1Char('s'))
+        ++end;
+    const QChar before = at > 0 ? format.at(at - 1) : QChar();
+    if (before == QLatin1Char(':') || before.isSpace() || before == QLatin1Char('.') || before == QLatin1Char(','))
+        --at;
+    // The unit after the seconds, quoted or not, up to a space or a marker.
+    while (end < format.size() && !format.at(end).isSpace() &&
+           format.mid(end, 4).compare(QLatin1String("ampm"), Qt::CaseInsensitive) != 0) {
+        const QChar c = format.at(end);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const int close = format.indexOf(c, end + 1);
+            end = close < 0 ? format.size() : close + 1;
+        } else {
+            ++end;
+        }
+    }
+    return format.remove(at, end - at);
+}
+
+QString ShortTimeToStr(TDateTime value, const TFormatSettings& settings)
+{
+    return FormatDateTime(ShortTimeFormat(settings.LongTimeFormat), value, settings);
 }
 
 QString FormatThousands(std::int64_t value, const TFormatSettings& settings)

@@ -76,13 +76,14 @@ struct TIntlSettings {
     std::optional<int> Clock;           // iTime: 0 is the 12-hour clock
     std::optional<QString> ThousandSep; // sThousand
     std::optional<QString> LongTime;    // sTimeFormat: the long time format itself
+    bool Ungrouped = false;             // the locale groups no digits (no key says so)
 };
 
 // Absent keys give the defaults; a separator takes the first character of its
-// value, an empty one the default, except that an empty thousands separator
-// means no grouping; the date format keeps at most 15 characters and each
-// marker at most 7; the long time format is sTimeFormat when that is given,
-// else built as "h" or "hh", ":mm:ss", then " AMPM" on the 12-hour clock.
+// value, an empty one the default; Ungrouped leaves the thousands separator
+// out; the date format keeps at most 15 characters and each marker at most 7;
+// the long time format is sTimeFormat when that is given, else built as "h"
+// or "hh", ":mm:ss", then " AMPM" on the 12-hour clock.
 TFormatSettings FormatSettingsFrom(const TIntlSettings& intl);
 
 // What the C library's locale data says for LC_TIME and LC_NUMERIC
@@ -99,10 +100,15 @@ struct TLangInfo {
 };
 
 // The keys that the locale data stands for. The C/POSIX categories give no
-// keys, hence exactly the defaults. A date or time format whose texts the
-// format letters cannot write as the C library does (names, space-padded
-// fields, zones, a date format of more than 15 letters, markers of more than
-// 7) leaves its keys absent, so that it gives the defaults' texts.
+// keys, hence exactly the defaults. A date or time format is written with the
+// format letters as the C library writes it where they can; where they
+// cannot (names, space-padded fields, zones, eras, alternative digits, a date
+// of more than 15 letters, markers of more than 7), in the nearest form in the
+// locale's own order of day, month and year and on its own 12- or 24-hour
+// clock: numbers for names, unpadded fields for space-padded ones, the
+// Gregorian year, weekdays and zones left out. Only a format with nothing
+// left to write gives the defaults. An empty thousands separator groups no
+// digits.
 TIntlSettings IntlFromLangInfo(const TLangInfo& info);
 
 // Reads the process's locale (LC_TIME and LC_NUMERIC as currently set).
@@ -119,6 +125,11 @@ const TFormatSettings& FormatSettings();
 QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& settings);
 QString DateToStr(TDateTime value, const TFormatSettings& settings);
 QString TimeToStr(TDateTime value, const TFormatSettings& settings);
+// The long time format without its seconds ("h:mm AMPM", "hh時nn分"): the
+// seconds' letters go with the separator before them and the unit that
+// follows them.
+QString ShortTimeFormat(const QString& longTimeFormat);
+QString ShortTimeToStr(TDateTime value, const TFormatSettings& settings);
 
 // The number picture "###,###,###": digits without leading zeros, the
 // thousands separator between groups of three (going on left of nine digits;

@@ -283,4 +283,12 @@ TEST(CommandLine, TextsNameTheProgramAndItsOptions)
         EXPECT_TRUE(help.contains(QLatin1String(part))) << part;
 }
 
+TEST(CommandLine, HelpGivesAltAToAbout)
+{
+    // "&About" is created before "&All" and takes the letter.
+    const QString help = HelpText();
+    EXPECT_TRUE(help.contains(QLatin1String("Alt+A About"))) << help.toStdString();
+    EXPECT_FALSE(help.contains(QRegularExpression(QStringLiteral("Alt\\+A,?\\s+All")))) << help.toStdString();
+}
+
 } // namespace

@@ -227,13 +227,13 @@ TEST_F(ExtFileTest, ColumnEdges)
         std::vector<TColumn> expected;
         const char* drawnName = "a.txt"; // cut to the room the columns leave
     } cases[] = {
-        {"defaults, moved left to end 2 pixels inside the row",
+        {"defaults, ending 2 pixels inside the row",
          [](TTestExtList&) {},
          0,
          {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
         {"defaults, row at 10", [](TTestExtList&) {}, 10, {{160, "1,234"}, {213, "1/5/97"}, {284, "2:07:09 pm"}}},
-        {"size off", [](TTestExtList& l) { l.SetShowSize(false); }, 0, {{129, "1/5/97"}, {200, "2:07:09 pm"}}},
-        {"date off", [](TTestExtList& l) { l.SetShowDate(false); }, 0, {{154, "1,234"}, {225, "2:07:09 pm"}}},
+        {"size off", [](TTestExtList& l) { l.SetShowSize(false); }, 0, {{125, "1/5/97"}, {196, "2:07:09 pm"}}},
+        {"date off", [](TTestExtList& l) { l.SetShowDate(false); }, 0, {{150, "1,234"}, {221, "2:07:09 pm"}}},
         {"all off",
          [](TTestExtList& l) {
              l.SetShowSize(false);
@@ -248,44 +248,44 @@ TEST_F(ExtFileTest, ColumnEdges)
              l.SetSizePos(120);
          },
          30,
-         {{120, "1,234"}, {173, "1/5/97"}, {244, "2:07:09 pm"}},
-         "\u2026"}, // the size column begins 10 pixels right of the name
+         {{120, "1,234"}, {173, "1/5/97"}, {244, "2:07:09 pm"}}}, // "1,234" begins right of the name
         {"date at left edge 200",
          [](TTestExtList& l) {
              l.SetDateOffset(OffsetType::LeftEdge);
              l.SetDatePos(200);
          },
          0,
-         {{154, "1,234"}, {200, "1/5/97"}, {271, "2:07:09 pm"}}},
+         {{150, "1,234"}, {200, "1/5/97"}, {271, "2:07:09 pm"}}},
         {"date at left edge 200, row at 10",
          [](TTestExtList& l) {
              l.SetDateOffset(OffsetType::LeftEdge);
              l.SetDatePos(200);
          },
          10,
-         {{164, "1,234"}, {210, "1/5/97"}, {281, "2:07:09 pm"}}},
+         {{160, "1,234"}, {210, "1/5/97"}, {281, "2:07:09 pm"}}},
         {"time at screen edge left of the date",
          [](TTestExtList& l) {
              l.SetTimeOffset(OffsetType::ScreenEdge);
              l.SetTimePos(100);
          },
          0,
-         {{154, "1,234"}, {207, "1/5/97"}, {100, "2:07:09 pm"}}},
+         {{150, "1,234"}, {203, "1/5/97"}, {100, "2:07:09 pm"}}},
         {"negative size offset over the name",
          [](TTestExtList& l) { l.SetSizePos(-100); },
          0,
-         {{54, "1,234"}, {107, "1/5/97"}, {178, "2:07:09 pm"}}},
+         {{50, "1,234"}, {103, "1/5/97"}, {174, "2:07:09 pm"}},
+         "a\u2026"}, // "1,234" is drawn over the name's end
         {"separator off",
          [](TTestExtList& l) { l.SetSeparator(false); },
          0,
-         {{136, "1234"}, {189, "1/5/97"}, {260, "2:07:09 pm"}}},
+         {{132, "1234"}, {185, "1/5/97"}, {256, "2:07:09 pm"}}},
         {"glyphs on",
          [&picture](TTestExtList& l) {
              l.SetPictures(picture, picture, picture);
              l.SetShowGlyphs(true);
          },
          0,
-         {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
+         {{151, "1,234"}, {204, "1/5/97"}, {275, "2:07:09 pm"}}}, // pulled in to 1 pixel inside the row
         {"glyphs on without pictures",
          [](TTestExtList& l) {
              l.SetPictures(QPixmap(), QPixmap(), QPixmap());
@@ -349,7 +349,7 @@ TEST_F(ExtFileTest, WhatEachRowShows)
         EXPECT_EQ(FList.TimeWidth(), 66) << c.name;
     }
     FList.SetSeparator(false);
-    EXPECT_EQ(Columns(Draw("empty")).front(), (TColumn{136, "0"}));
+    EXPECT_EQ(Columns(Draw("empty")).front(), (TColumn{132, "0"}));
 }
 
 TEST_F(ExtFileTest, NamesThatWouldLookAlikeAreDrawnApart)
@@ -460,13 +460,13 @@ TEST_F(ExtFileTest, FarTimesShowTheirDateOrNone)
         std::int64_t seconds;
         std::vector<TColumn> expected;
     } cases[] = {
-        {"year-1", -62135596800, {{142, "10"}, {195, "1/1/01"}, {266, "12:00:00 am"}}},
-        {"year-9999", 253402300799, {{142, "10"}, {195, "12/31/99"}, {266, "11:59:59 pm"}}},
-        {"year-10000", 253402300800, {{142, "10"}}},
-        {"year-0", -62135596801, {{142, "10"}}},
+        {"year-1", -62135596800, {{138, "10"}, {191, "1/1/01"}, {262, "12:00:00 am"}}},
+        {"year-9999", 253402300799, {{138, "10"}, {191, "12/31/99"}, {262, "11:59:59 pm"}}},
+        {"year-10000", 253402300800, {{138, "10"}}},
+        {"year-0", -62135596801, {{138, "10"}}},
         // The last second whose year still fits the C library's broken-down time.
-        {"year-2147485547", 67768036191676799, {{142, "10"}}},
-        {"beyond-the-broken-down-time", 67768036191676800, {{142, "10"}}},
+        {"year-2147485547", 67768036191676799, {{138, "10"}}},
+        {"beyond-the-broken-down-time", 67768036191676800, {{138, "10"}}},
     };
     for (const auto& c : cases) {
         const QByteArray path = JoinPath(root, c.name);
@@ -506,8 +506,8 @@ TEST_F(ExtFileTest, MeasuresTheSamplesEveryRow)
     EXPECT_EQ(FList.SizeWidth(), 60) << "5368709120";
     FList.Recorder.Measures = 0;
     Draw("a.txt");
-    EXPECT_EQ(FList.Recorder.Measures, 12)
-        << "name and narrowest name, size and largest size, two dates, three times and the row's three texts";
+    EXPECT_EQ(FList.Recorder.Measures, 15) << "name and narrowest name, size and largest size, two dates, three "
+                                              "times, three without seconds and the row's three texts";
 }
 
 TEST_F(ExtFileTest, TextAlignmentIsRestoredAfterEveryRow)
@@ -677,8 +677,9 @@ TEST_F(ExtFileTest, RenderedOffscreen)
     ASSERT_EQ(list.ItemText(5), "notes.txt");
     const QPoint origin = list.viewport()->mapTo(&list, QPoint(0, 0));
     const TRect row = list.ItemRect(5);
-    const int sizeEdge =
-        origin.x() + row.Right - ColumnGap - list.TimeWidth() - list.TimePos() - list.DateWidth() - list.DatePos();
+    const int sizeEdge = origin.x() + std::min(row.Left + list.NameWidth() + list.SizeWidth(),
+                                               row.Right - EdgeGap - list.TimeWidth() - list.TimePos() -
+                                                   list.DateWidth() - list.DatePos());
     const QColor background = image.pixelColor(origin.x() + 1, origin.y() + row.Top + 1);
     const auto inkInColumns = [&](int from, int to) {
         for (int x = from; x < to; ++x)
@@ -735,6 +736,18 @@ std::optional<TFormatSettings> LocaleSettings(const char* locale)
         settings = ReadProcessFormatSettings();
     setlocale(LC_TIME, time.c_str());
     setlocale(LC_NUMERIC, numeric.c_str());
+    return settings;
+}
+
+// A locale's settings, the defaults for none; nothing, with a failure, for
+// a locale that is not installed.
+std::optional<TFormatSettings> SettingsOrDefaults(const char* locale)
+{
+    if (!locale)
+        return TFormatSettings();
+    const std::optional<TFormatSettings> settings = LocaleSettings(locale);
+    if (!settings)
+        ADD_FAILURE() << locale << " is not installed (Debian: locales-all)";
     return settings;
 }
 
@@ -860,13 +873,10 @@ protected:
     {
         FStart = CurrentDirectory();
         const TListingCase& c = GetParam();
-        TFormatSettings settings;
-        if (c.Locale) {
-            const std::optional<TFormatSettings> localised = LocaleSettings(c.Locale);
-            if (!localised)
-                FAIL() << c.Locale << " is not installed (Debian: locales-all)";
-            settings = *localised;
-        }
+        const std::optional<TFormatSettings> localised = SettingsOrDefaults(c.Locale);
+        if (!localised)
+            return;
+        const TFormatSettings settings = *localised;
         ASSERT_TRUE(FFolder.isValid());
         FRoot = QFile::encodeName(FFolder.path());
         for (const auto& f : c.Files)
@@ -925,7 +935,7 @@ TEST_P(RowsDrawnOffscreen, KeepEveryTextInsideTheRowAndNamesClearOfTheColumns)
     for (const auto& drawn : FList->Painted.Drawn) {
         EXPECT_GE(drawn.Left, 0) << drawn.Text;
         if (GetParam().FitsInTheRow) {
-            EXPECT_LE(drawn.Right, rowRight - ColumnGap) << drawn.Text;
+            EXPECT_LE(drawn.Right, rowRight - EdgeGap) << drawn.Text;
         }
     }
     for (const auto& [y, texts] : DrawnByRow()) {
@@ -998,3 +1008,150 @@ TEST_P(RowsDrawnOffscreen, ShowNameSizeAndTimeAndTipTheWholeName)
 
 INSTANTIATE_TEST_SUITE_P(Listings, RowsDrawnOffscreen, ::testing::ValuesIn(ListingCases()),
                          [](const ::testing::TestParamInfo<TListingCase>& info) { return std::string(info.param.Id); });
+
+// The columns' edges by the rule alone, in a row wide enough that nothing is
+// pulled in: the size column ends at L + NameWidth + SizeWidth, the date 5 +
+// DateWidth further, the time 5 + TimeWidth further again; a picture moves
+// them all its width + 6 right. In the fixed-width measure NameWidth is 72,
+// SizeWidth 78 (the 5 GiB file), DateWidth 48 and TimeWidth 66.
+TEST_F(ExtFileTest, ColumnsWhereTheRulePlacesThem)
+{
+    const QPixmap picture(16, 15);
+    const struct {
+        const char* name;
+        bool pictures;
+        int left;
+        std::vector<TColumn> expected;
+    } cases[] = {
+        {"no picture", false, 0, {{150, "1,234"}, {203, "1/5/97"}, {274, "2:07:09 pm"}}},
+        {"no picture, row at 10", false, 10, {{160, "1,234"}, {213, "1/5/97"}, {284, "2:07:09 pm"}}},
+        {"pictures", true, 0, {{172, "1,234"}, {225, "1/5/97"}, {296, "2:07:09 pm"}}},
+        {"pictures, row at 10", true, 10, {{182, "1,234"}, {235, "1/5/97"}, {306, "2:07:09 pm"}}},
+    };
+    const auto check = [&](const auto& c) {
+        TTestExtList list;
+        list.SetDirectory(FRoot);
+        list.HandleNeeded();
+        if (c.pictures) {
+            list.SetPictures(picture, picture, picture);
+            list.SetShowGlyphs(true);
+        }
+        const int index = IndexOf(list, "a.txt");
+        ASSERT_GE(index, 0);
+        list.DrawRow(index, TRect{c.left, 26, c.left + 600, 39}, 0);
+        EXPECT_EQ(Columns(list.Recorder.Texts), c.expected);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
+}
+
+// Rows of the main window's list painted with the program's font: the
+// columns where the rule places them while they fit, a name cut only where
+// it would meet a text that is drawn, no two rows that read alike, and every
+// time whole.
+TEST_F(ExtFileTest, RowsDrawnWithTheProgramsFont)
+{
+    ChangeDirectory(FStart);
+    const TDateTime evening = At(1996, 8, 24, 22, 5, 0);
+    std::vector<TListedFile> many;
+    for (int i = 0; i < 22; ++i)
+        many.push_back({QByteArray("file-") + QByteArray::number(i + 10) + ".txt", 1000 + i, evening});
+    const auto with = [](std::vector<TListedFile> files, const std::vector<TListedFile>& more) {
+        files.insert(files.end(), more.begin(), more.end());
+        return files;
+    };
+    const struct {
+        const char* name;
+        const char* locale;
+        std::vector<TListedFile> files;
+        std::vector<const char*> whole; // names drawn whole
+        bool columnsAtTheRule;          // no row pulls its columns in
+    } cases[] = {
+        {"the C locale beside a scroll bar", nullptr, many, {"file-10.txt"}, true},
+        {"8.3 names beside a small size",
+         nullptr,
+         {{"COMMAND.COM", 2, evening}, {"MMMMMMMM.MMM", 2, evening}, {"WWWWWWWW.WWW", 2, evening}},
+         {"COMMAND.COM", "MMMMMMMM.MMM", "WWWWWWWW.WWW"},
+         true},
+        {"names a middle cut reads alike",
+         nullptr,
+         {{"sparse-a-2025-disk-image.img", 1234, evening},
+          {"sparse-b-2025-disk-image.img", 1234, evening},
+          {"sparse-c-2025-disk-image.img", 123456789, evening},
+          {"Quarterly report - DRAFT v1.pdf", 1234, evening},
+          {"Quarterly report - FINAL v1.pdf", 1234, evening},
+          {"backup of the whole home folder, part A of the set.tar", 1234, evening},
+          {"backup of the whole home folder, part B of the set.tar", 1234, evening}},
+         {},
+         true},
+        {"ja_JP with a big file and a scroll bar",
+         "ja_JP.UTF-8",
+         with(many, {{"debian-12-dvd.iso", 4700000000, At(2023, 6, 10, 12, 0, 0)}}),
+         {},
+         false},
+    };
+    const auto check = [&](const auto& c) {
+        const std::optional<TFormatSettings> caseSettings = SettingsOrDefaults(c.locale);
+        if (!caseSettings)
+            return;
+        const TFormatSettings& settings = *caseSettings;
+        QTemporaryDir folder;
+        const QByteArray root = QFile::encodeName(folder.path());
+        std::set<std::string> times;
+        for (const auto& f : c.files) {
+            MakeFile(JoinPath(root, f.Name), f.Size, f.Time);
+            times.insert(TimeToStr(f.Time, settings).toStdString());
+            times.insert(ShortTimeToStr(f.Time, settings).toStdString());
+        }
+        QWidget window;
+        TPaintedExtList list(&window);
+        list.SetFormatSettings(settings);
+        ShowAsInTheMainWindow(window, list, root);
+        QApplication::processEvents();
+        list.Painted.Drawn.clear();
+        list.grab();
+
+        const int rowRight = list.viewport()->width();
+        std::map<int, std::vector<TPaintedCanvas::TDrawn>> byRow;
+        for (const auto& drawn : list.Painted.Drawn)
+            byRow[drawn.Y].push_back(drawn);
+        ASSERT_FALSE(byRow.empty());
+        std::set<std::string> names;
+        for (const auto& [y, texts] : byRow) {
+            if (texts.size() != 4u) {
+                ADD_FAILURE() << "a row of " << texts.size() << " texts, not 4";
+                continue;
+            }
+            const auto& name = texts[0];
+            names.insert(name.Text);
+            for (std::size_t i = 1; i < texts.size(); ++i) {
+                EXPECT_LE(texts[i].Right, rowRight - EdgeGap) << texts[i].Text;
+                if (!texts[i].Text.empty() && texts[i].Left > name.Left) {
+                    EXPECT_LE(name.Right + ColumnGap, texts[i].Left)
+                        << '"' << name.Text << "\" runs into \"" << texts[i].Text << '"';
+                }
+            }
+            EXPECT_EQ(times.count(texts[3].Text), 1u) << "a time cut through: " << texts[3].Text;
+            if (c.columnsAtTheRule) {
+                EXPECT_EQ(texts[1].Right, list.NameWidth() + list.SizeWidth()) << name.Text;
+                EXPECT_EQ(texts[3].Right, texts[1].Right + 5 + list.DateWidth() + 5 + list.TimeWidth()) << name.Text;
+            }
+        }
+        EXPECT_EQ(names.size(), byRow.size()) << "two rows read alike";
+        for (const char* whole : c.whole)
+            EXPECT_EQ(names.count(whole), 1u) << whole << " is cut";
+        std::printf("%s: name %d, size %d, date %d, time %d; first row's columns end at %d, %d, %d of %d\n", c.name,
+                    list.NameWidth(), list.SizeWidth(), list.DateWidth(), list.TimeWidth(),
+                    byRow.begin()->second[1].Right, byRow.begin()->second[2].Right, byRow.begin()->second[3].Right,
+                    rowRight);
+        for (const auto& [y, texts] : byRow)
+            std::printf("  %s\n", texts[0].Text.c_str());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+        ChangeDirectory(FStart);
+    }
+}

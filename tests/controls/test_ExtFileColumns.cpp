@@ -6,13 +6,14 @@
 
 namespace {
 
-// Size 60, date 40 and time 50 pixels wide, 5 apart, all relative: 160
-// pixels of columns after the name column; then the change.
+// Size 60, date 40 and time 50 pixels wide, 5 apart, all relative, each
+// with a text as wide as its column: 160 pixels of columns after the name
+// column; then the change.
 TColumnSpecs Defaults(const std::function<void(TColumnSpecs&)>& change = nullptr)
 {
-    TColumnSpecs columns{{{true, OffsetType::Relative, 0, 60},
-                          {true, OffsetType::Relative, 5, 40},
-                          {true, OffsetType::Relative, 5, 50}}};
+    TColumnSpecs columns{{{true, OffsetType::Relative, 0, 60, 60},
+                          {true, OffsetType::Relative, 5, 40, 40},
+                          {true, OffsetType::Relative, 5, 50, 50}}};
     if (change)
         change(columns);
     return columns;
@@ -31,10 +32,28 @@ TEST(PlaceColumns, EndInsideTheRowAndCutTheName)
         int narrowest = 0; // the least start the name column may be narrowed to
     } cases[] = {
         {"room enough: where the chain puts them", Defaults(), 72, 2, 0, 300, {132, 177, 232}, 70},
-        {"exactly to the gap before the edge", Defaults(), 72, 2, 0, 234, {132, 177, 232}, 70},
-        {"one pixel more: the name column narrows", Defaults(), 72, 2, 0, 233, {131, 176, 231}, 69},
-        {"a narrow row, e.g. beside a scroll bar", Defaults(), 72, 2, 0, 200, {98, 143, 198}, 36},
-        {"a row that starts at 10", Defaults(), 82, 12, 10, 210, {108, 153, 208}, 46},
+        {"exactly to the pixel before the edge", Defaults(), 72, 2, 0, 233, {132, 177, 232}, 70},
+        {"one pixel more: the name column narrows", Defaults(), 72, 2, 0, 232, {131, 176, 231}, 69},
+        {"a narrow row, e.g. beside a scroll bar", Defaults(), 72, 2, 0, 200, {99, 144, 199}, 37},
+        {"a row that starts at 10", Defaults(), 82, 12, 10, 210, {109, 154, 209}, 47},
+        // A right-aligned text narrower than its column leaves the name room
+        // up to the gap before it.
+        {"a short size text leaves the name room",
+         Defaults([](TColumnSpecs& c) { c[0].Text = 6; }),
+         72,
+         2,
+         0,
+         300,
+         {132, 177, 232},
+         124},
+        {"no size text: the date cuts the name",
+         Defaults([](TColumnSpecs& c) { c[0].Text = 0; }),
+         72,
+         2,
+         0,
+         300,
+         {132, 177, 232},
+         135},
         // Wide date and time texts (ja_JP) in a narrow list: the name keeps
         // room to tell the file, and the columns give way past the edge.
         {"too narrow: the name keeps its narrowest", Defaults(), 72, 2, 0, 150, {102, 147, 202}, 40, 42},
@@ -82,9 +101,9 @@ TEST(PlaceColumns, EndInsideTheRowAndCutTheName)
          260,
          {132, 250, 305},
          70},
-        {"a column laid over the name's beginning leaves the name whole",
+        {"a text laid over the name's beginning does not cut it",
          Defaults([](TColumnSpecs& c) {
-             c[0] = {true, OffsetType::ScreenEdge, 30, 60};
+             c[0] = {true, OffsetType::ScreenEdge, 30, 60, 60};
          }),
          72,
          2,
@@ -102,6 +121,7 @@ TEST(PlaceColumns, EndInsideTheRowAndCutTheName)
          300},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const TRowColumns row = PlaceColumns(c.columns, c.start, c.narrowest, c.nameLeft, c.left, c.right);
         for (std::size_t i = 0; i < 3; ++i) {
             if (c.columns[i].Shown) {

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,13 +160,17 @@ TEST(FormatSettings, FromTheStoredKeys)
     EXPECT_EQ(set.ThousandSeparator, ' ');
 
     // A long time format of its own wins over the keys it is built from; an
-    // empty thousands separator groups nothing.
+    // empty thousands separator is the default, a locale without grouping
+    // groups nothing.
     intl.LongTime = QStringLiteral("hh\"h\"nn");
     intl.ThousandSep = QString();
     const TFormatSettings own = FormatSettingsFrom(intl);
     EXPECT_EQ(own.LongTimeFormat, "hh\"h\"nn");
-    EXPECT_TRUE(own.ThousandSeparator.isNull());
-    EXPECT_EQ(FormatThousands(1234567, own), "1234567");
+    EXPECT_EQ(own.ThousandSeparator, ',');
+    intl.Ungrouped = true;
+    const TFormatSettings ungrouped = FormatSettingsFrom(intl);
+    EXPECT_TRUE(ungrouped.ThousandSeparator.isNull());
+    EXPECT_EQ(FormatThousands(1234567, ungrouped), "1234567");
     intl.LongTime = QString();
     EXPECT_EQ(FormatSettingsFrom(intl).LongTimeFormat, "hh:mm:ss") << "an empty one counts as absent";
 }
@@ -269,9 +276,10 @@ TEST(FormatSettings, FromTheLocaleData)
         {"American", "%m/%d/%Y", "%r", "%I:%M:%S %p", "AM", "PM", ",", "01/05/1997", "02:07:09 PM", "1,234,567"},
         {"unpadded fields", "%-d/%-m/%y", "%-H:%M:%S", "", "", "", ".", "5/1/97", "14:07:09", "1.234.567"},
         // Bulgarian: space-padded fields, and no thousands separator at all.
-        {"space-padded fields, no grouping", "%e.%m.%Y", "%k:%M:%S", "", "", "", "", "1/5/97", "2:07:09 pm", "1234567"},
+        {"space-padded fields, no grouping", "%e.%m.%Y", "%k:%M:%S", "", "", "", "", "5.01.1997", "14:07:09",
+         "1234567"},
         {"ISO dates", "%Y-%m-%d", "%T", "", "", "", "\u202f", "1997-01-05", "14:07:09", "1\u202f234\u202f567"},
-        {"names and zones it cannot express", "%d %b %Y", "%H:%M:%S %Z", "", "", "", ".", "1/5/97", "2:07:09 pm",
+        {"names and zones it cannot express", "%d %b %Y", "%H:%M:%S %Z", "", "", "", ".", "05 01 1997", "14:07:09",
          "1.234.567"},
         {"Japanese", "%Y年%m月%d日", "%H時%M分%S秒", "", "", "", ",", "1997年01月05日", "14時07分09秒", "1,234,567"},
         {"Korean, the marker first", "%Y년 %m월 %d일", "%r", "%p %I시 %M분 %S초", "오전", "오후", ",",
@@ -279,11 +287,28 @@ TEST(FormatSettings, FromTheLocaleData)
         {"letters and separators in the text", "%d.%m/%y y", "%Hh%Mm%Ss", "", "", "", ".", "05.01/97 y", "14h07m09s",
          "1.234.567"},
         {"markers longer than 7", "%d/%m/%Y", "%r", "%I:%M:%S %p", "subaxnimo", "galabnimo", ",", "05/01/1997",
+         "02:07:09 galabni", "1,234,567"},
+        {"markers alike when cut", "%d/%m/%Y", "%l:%M:%S %p", "", "antemeridiem", "antemeridian", ",", "05/01/1997",
          "2:07:09 pm", "1,234,567"},
-        {"a marker on the 24-hour clock", "%d/%m/%Y", "%H:%M:%S %p", "", "AM", "PM", ",", "05/01/1997", "2:07:09 pm",
+        {"a marker on the 24-hour clock", "%d/%m/%Y", "%H:%M:%S %p", "", "AM", "PM", ",", "05/01/1997", "14:07:09",
          "1,234,567"},
-        {"a 12-hour clock without marker", "%d/%m/%Y", "%I:%M:%S", "", "AM", "PM", ",", "05/01/1997", "2:07:09 pm",
+        {"a 12-hour clock without marker", "%d/%m/%Y", "%I:%M:%S", "", "AM", "PM", ",", "05/01/1997", "02:07:09 PM",
          "1,234,567"},
+        // Thai: the Buddhist era's year; the Gregorian year in its place.
+        {"an era's year", "%d/%m/%Ey", "%H:%M:%S", "", "AM", "PM", ",", "05/01/1997", "14:07:09", "1,234,567"},
+        // Persian: alternative digits.
+        {"alternative digits", "%Oy/%Om/%Od", "%OH:%OM:%OS", "", "", "", ",", "97/01/05", "14:07:09", "1,234,567"},
+        // Arabic (Saudi Arabia): weekday and month names, space-padded fields.
+        {"weekday and names", "%A %e %B %Y", "%k:%M:%S", "%k:%M:%S", "", "", "", "5 01 1997", "14:07:09", "1234567"},
+        {"zone before the clock, 12-hour", "%d %b, %Y", "%Z %I:%M:%S %p", "", "AM", "PM", ",", "05 01, 1997",
+         "02:07:09 PM", "1,234,567"},
+        {"lower-case markers, zone after", "%d/%m/%y", "%l:%M:%S %P %Z", "", "AM", "PM", ",", "05/01/97", "2:07:09 pm",
+         "1,234,567"},
+        // Maltese: longer than 15 letters once the weekday is gone.
+        {"too long, bare in its order", "%A, %d ta %b, %Y", "%H:%M:%S %Z", "", "", "", ",", "05 01 1997", "14:07:09",
+         "1,234,567"},
+        {"Basque, year first", "%a, %Y.eko %bren %da", "%T", "", "", "", ".", "1997.01.05", "14:07:09", "1.234.567"},
+        {"no day, month or year", "%A", "%Z", "", "", "", ",", "1/5/97", "2:07:09 pm", "1,234,567"},
         {"empty markers", "%d/%m/%Y", "%r", "%I:%M:%S %p", "", "", ",", "05/01/1997", "02:07:09 ", "1,234,567"},
     };
     const TDateTime value = At(1997, 1, 5, 14, 7, 9);
@@ -377,54 +402,120 @@ constexpr TSample Samples[] = {
 };
 
 // How a locale's texts compare with the C library's %x and %X for every
-// sample: the same, the defaults', or some third text.
-enum class TAgreement { Same, Defaults, Other };
+// sample: the same, or another form.
+enum class TAgreement { Same, Other };
 
 TAgreement Compare(const TFormatSettings& settings, const char* format,
                    QString (*text)(TDateTime, const TFormatSettings&), std::string& example)
 {
-    bool same = true;
-    bool defaults = true;
     for (const TSample& s : Samples) {
         const TDateTime value = At(s.Year, s.Month, s.Day, s.Hour, s.Minute, s.Second);
         const std::string ours = text(value, settings).toStdString();
         const std::string theirs = CLibraryText(format, s.Year, s.Month, s.Day, s.Hour, s.Minute, s.Second);
-        same = same && ours == theirs;
-        defaults = defaults && ours == text(value, TFormatSettings()).toStdString();
-        if (!same && !defaults && example.empty())
+        if (ours != theirs) {
             example = "\"" + ours + "\" where the C library writes \"" + theirs + "\"";
+            return TAgreement::Other;
+        }
     }
-    return same ? TAgreement::Same : defaults ? TAgreement::Defaults : TAgreement::Other;
+    return TAgreement::Same;
+}
+
+// The order of day, month and year in a strftime date format ("dmy"), read
+// from its fields: %d %e day, %m %b %B %h month, %y %Y %C year.
+std::string OwnDateOrder(std::string format)
+{
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"%D", "%m/%d/%y"}, {"%F", "%Y-%m-%d"}})
+        for (std::size_t at; (at = format.find(from)) != std::string::npos;)
+            format.replace(at, from.size(), to);
+    std::string order;
+    for (std::size_t i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] != '%')
+            continue;
+        std::size_t field = i + 1;
+        while (field < format.size() && std::strchr("-_0^#EO", format[field]))
+            ++field;
+        if (field >= format.size())
+            break;
+        const char letter = format[field];
+        const char kind = std::strchr("de", letter)     ? 'd'
+                          : std::strchr("mbBh", letter) ? 'm'
+                          : std::strchr("yYC", letter)  ? 'y'
+                                                        : 0;
+        if (kind && order.find(kind) == std::string::npos)
+            order += kind;
+        i = field;
+    }
+    return order;
+}
+
+// The order in which a date text shows 28 December 2026 ("dmy").
+std::string ShownDateOrder(const std::string& text)
+{
+    const std::pair<std::size_t, char> found[] = {
+        {text.find("28"), 'd'}, {text.find("12"), 'm'}, {text.rfind("26"), 'y'}};
+    std::vector<std::pair<std::size_t, char>> seen;
+    for (const auto& f : found)
+        if (f.first != std::string::npos)
+            seen.push_back(f);
+    std::sort(seen.begin(), seen.end());
+    std::string order;
+    for (const auto& f : seen)
+        order += f.second;
+    return order;
+}
+
+// Whether a strftime time format counts the hours on the 24-hour clock.
+bool OwnClockIs24(const std::string& format)
+{
+    for (const char* field : {"%H", "%OH", "%k", "%T", "%R"})
+        if (format.find(field) != std::string::npos)
+            return true;
+    return false;
 }
 
 } // namespace
 
-TEST(FormatSettings, EveryInstalledLocaleWritesTheCLibrarysTextsOrTheDefaults)
+// Each locale's date and time as the C library writes them, or else in the
+// locale's own order of day, month and year and on its own clock: never the
+// defaults' US form where the locale orders otherwise.
+TEST(FormatSettings, EveryInstalledLocaleWritesItsOwnOrder)
 {
     const std::vector<std::string> locales = InstalledUtf8Locales();
     if (locales.empty())
         GTEST_SKIP() << "no UTF-8 locale installed";
-    int dates[3] = {};
-    int times[3] = {};
+    int dates[2] = {};
+    int times[2] = {};
     int grouping[2] = {};
+    const TDateTime december = At(2026, 12, 28, 14, 7, 9);
     for (const std::string& name : locales) {
+        SCOPED_TRACE(name);
         const TProcessLocale locale(name);
         if (!locale.Installed())
             continue;
         const TFormatSettings settings = ReadProcessFormatSettings();
+        // The C locales give the defaults.
+        const bool cLocale = name.rfind("C.", 0) == 0;
         std::string example;
         const TAgreement date = Compare(settings, "%x", DateToStr, example);
-        EXPECT_NE(date, TAgreement::Other) << name << " date: " << example;
         ++dates[int(date)];
+        const std::string ownOrder = OwnDateOrder(nl_langinfo(D_FMT));
+        const std::string shown = DateToStr(december, settings).toStdString();
+        if (!cLocale && date == TAgreement::Other)
+            EXPECT_EQ(ShownDateOrder(shown), ownOrder) << "date " << shown << ": " << example;
+        if (!cLocale && ownOrder != "mdy")
+            EXPECT_NE(shown, DateToStr(december, TFormatSettings()).toStdString()) << "the US form";
         example.clear();
         const TAgreement time = Compare(settings, "%X", TimeToStr, example);
-        EXPECT_NE(time, TAgreement::Other) << name << " time: " << example;
         ++times[int(time)];
+        const std::string clock = TimeToStr(december, settings).toStdString();
+        const bool hour24 = OwnClockIs24(nl_langinfo(T_FMT));
+        if (!cLocale && time == TAgreement::Other)
+            EXPECT_EQ(clock.find("14") != std::string::npos, hour24) << "time " << clock << ": " << example;
+        if (!cLocale && hour24)
+            EXPECT_NE(clock, TimeToStr(december, TFormatSettings()).toStdString()) << "the US form";
 
-        // Grouped by the locale's own separator, or not at all without one;
-        // the C locales give the defaults.
+        // Grouped by the locale's own separator, or not at all without one.
         const QString separator = QString::fromUtf8(nl_langinfo(THOUSEP));
-        const bool cLocale = name.rfind("C.", 0) == 0;
         const QString expected = cLocale               ? QStringLiteral("1,234,567")
                                  : separator.isEmpty() ? QStringLiteral("1234567")
                                                        : "1" + separator + "234" + separator + "567";
@@ -432,7 +523,25 @@ TEST(FormatSettings, EveryInstalledLocaleWritesTheCLibrarysTextsOrTheDefaults)
         EXPECT_EQ(ours, expected) << name;
         ++grouping[ours == expected ? 0 : 1];
     }
-    std::printf("%zu UTF-8 locales; dates: %d as the C library's, %d the defaults, %d other; "
-                "times: %d as the C library's, %d the defaults, %d other; sizes: %d grouped right, %d wrong\n",
-                locales.size(), dates[0], dates[1], dates[2], times[0], times[1], times[2], grouping[0], grouping[1]);
+    std::printf("%zu UTF-8 locales; dates: %d as the C library's, %d in the nearest form; "
+                "times: %d as the C library's, %d in the nearest form; sizes: %d grouped right, %d wrong\n",
+                locales.size(), dates[0], dates[1], times[0], times[1], grouping[0], grouping[1]);
+}
+
+TEST(FormatSettings, TheTimeWithoutItsSeconds)
+{
+    const struct {
+        const char* longTime;
+        const char* shortTime;
+    } cases[] = {
+        {"h:mm:ss AMPM", "h:mm AMPM"},
+        {"hh:nn:ss", "hh:nn"},
+        {"hh時nn分ss秒", "hh時nn分"},
+        {"AMPM hh시 nn분 ss초", "AMPM hh시 nn분"},
+        {"hh\"h\"nn\"m\"ss\"s\"", "hh\"h\"nn\"m\""},
+        {"\"at s\" hh:nn", "\"at s\" hh:nn"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortTimeFormat(QString::fromUtf8(c.longTime)).toStdString(), c.shortTime) << c.longTime;
+    EXPECT_EQ(ShortTimeToStr(At(1997, 1, 5, 14, 7, 9), TFormatSettings()), "2:07 pm");
 }
