@@ -142,6 +142,8 @@ QString HelpText()
                           "pressed; Delete cannot be undone (it asks first only where an overwrite\n"
                           "cannot reach the old data).\n"
                           "\n"
+                          "  -v, --verbose  print each file of a Delete as it is done (its name, its size\n"
+                          "                 and \"wiped\", \"kept\" or why it failed), then the counts\n"
                           "  -h, --help     show this text and exit\n"
                           "      --version  show the version and exit\n"
                           "      --         end of options: every later argument is a path\n"
@@ -162,6 +164,7 @@ TCommandLine ParseCommandLine(const QByteArrayList& arguments,
     QByteArrayList qtArguments{arguments.isEmpty() ? QByteArray(ProgramName) : arguments.first()};
     QByteArrayList paths;
     bool optionsEnded = false;
+    bool verbose = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QByteArray& argument = arguments[i];
         if (optionsEnded || !argument.startsWith('-') || argument == "-") {
@@ -172,6 +175,8 @@ TCommandLine ParseCommandLine(const QByteArrayList& arguments,
             return Printed(HelpText());
         } else if (argument == "--version") {
             return Printed(VersionText());
+        } else if (argument == "-v" || argument == "--verbose") {
+            verbose = true;
         } else if (IsQtFlag(OptionName(argument))) {
             qtArguments.append(argument);
         } else if (IsQtOptionWithValue(OptionName(argument))) {
@@ -185,5 +190,6 @@ TCommandLine ParseCommandLine(const QByteArrayList& arguments,
     }
     TCommandLine result = OpenOn(paths, probe);
     result.QtArguments = qtArguments;
+    result.Verbose = verbose;
     return result;
 }

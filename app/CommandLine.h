@@ -24,6 +24,8 @@ struct TCommandLine {
     QByteArrayList Selected;
     // A name to select begins with ".": the lists show such names.
     bool ShowHidden = false;
+    // -v, --verbose: each file of a Delete printed as it is done, then the counts.
+    bool Verbose = false;
     // The program's name and the options meant for Qt, in their order.
     QByteArrayList QtArguments;
 };

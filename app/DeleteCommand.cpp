@@ -9,6 +9,7 @@
 
 #include "app/OverwriteQuestion.h"
 #include "app/WindowOperations.h"
+#include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/system/OverwriteReach.h"
@@ -49,6 +50,7 @@ void TDeleteCommand::gettotal()
 {
     total = 0;
     FSelectedNames.clear();
+    FTold = 0;
     const int count = FWindow.EntryCount();
     for (int index = 0; index < count; ++index) {
         if (!FWindow.EntrySelected(index))
@@ -77,6 +79,7 @@ void TDeleteCommand::deletebuttonClick()
     } catch (...) {
         failure = std::current_exception();
     }
+    TellRestKeptAndEnd();
     RestoreWindow(failure);
 }
 
@@ -102,7 +105,7 @@ void TDeleteCommand::WipeSelection()
     const int count = FWindow.EntryCount();
     for (int index = 0; index < count; ++index) {
         if (FWindow.EntrySelected(index))
-            WipeEntry(index);
+            WipeEntryTold(index);
     }
 }
 
@@ -116,6 +119,7 @@ void TDeleteCommand::WipeEntry(int index)
     const TFileHandle file = FFiles.OpenForUpdate(FWindow.EntryName(index));
     try {
         std::int64_t remaining = FFiles.FileSize(file);
+        FEntrySize = remaining;
         std::array<char, kWipeBlockSize> block;
         block.fill(kFillByte);
         int writesSinceKeepAlive = 0;
@@ -147,6 +151,43 @@ void TDeleteCommand::WipeEntry(int index)
     FWindow.SetGaugePosition(static_cast<int>(position));
     FWindow.UpdateGauge();
     FFiles.Delete(file, FWindow.EntryName(index));
+}
+
+void TDeleteCommand::WipeEntryTold(int index)
+{
+    FEntrySize = -1;
+    try {
+        WipeEntry(index);
+    } catch (const Exception& failure) {
+        Tell(TWipeResult::Failed, failure.Message());
+        throw;
+    } catch (const std::exception& failure) {
+        Tell(TWipeResult::Failed, QString::fromLocal8Bit(failure.what()));
+        throw;
+    } catch (...) {
+        Tell(TWipeResult::Failed, QStringLiteral("Unknown failure"));
+        throw;
+    }
+    Tell(TWipeResult::Wiped, QString());
+}
+
+// The entries selected cannot change while the command runs, so the n-th
+// file wiped is the n-th name the selection pass read.
+void TDeleteCommand::Tell(TWipeResult result, const QString& reason)
+{
+    if (!FObserver || FTold >= FSelectedNames.size())
+        return;
+    FObserver->FileDone({FSelectedNames[FTold++], FEntrySize, result, reason});
+}
+
+void TDeleteCommand::TellRestKeptAndEnd()
+{
+    if (!FObserver)
+        return;
+    FEntrySize = -1;
+    while (FTold < FSelectedNames.size())
+        Tell(TWipeResult::Kept, QString());
+    FObserver->CommandEnded();
 }
 
 // The final steps of every command, whether it completed or failed; then the

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <vector>
 
 #include <QByteArray>
+
+#include "app/WipeObserver.h"
 
 class TFileProbe;
 class TFileServices;
@@ -39,6 +43,10 @@ public:
     // True from the start of deletebuttonClick until it returns or fails.
     bool Running() const { return FRunning; }
 
+    // Told of each selected file's outcome from then on; none by default.
+    // The observer must outlive the command's runs.
+    void SetObserver(TWipeObserver* observer) { FObserver = observer; }
+
     // Counters of the last command: the entries selected and the files finished.
     int total = 0;
     int done = 0;
@@ -47,6 +55,11 @@ private:
     bool OverwriteReachesOrUserGoesAhead();
     void WipeSelection();
     void WipeEntry(int index);
+    // WipeEntry, its outcome told to the observer.
+    void WipeEntryTold(int index);
+    void Tell(TWipeResult result, const QString& reason);
+    // The selected files not told of yet are kept; then the end is told.
+    void TellRestKeptAndEnd();
     void RestoreWindow(const std::exception_ptr& failure);
 
     TWindowOperations& FWindow;
@@ -54,4 +67,7 @@ private:
     bool FRunning = false;
     TFileProbe& FProbe;
     std::vector<QByteArray> FSelectedNames; // as the selection pass read them
+    TWipeObserver* FObserver = nullptr;
+    std::size_t FTold = 0;        // of FSelectedNames, told to the observer
+    std::int64_t FEntrySize = -1; // of the file being wiped, once known
 };

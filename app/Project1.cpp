@@ -14,6 +14,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
+#include "app/VerboseReport.h"
 #include "controls/AccessibleControls.h"
 #include "controls/ExtFile.h"
 #include "platform/system/DirectoryListing.h"
@@ -127,8 +128,11 @@ int RunProject1(int argc, char** argv)
     TQtArguments qtArguments(request.QtArguments);
     InitializePlatform(qtArguments.Count(), qtArguments.Values());
     int exitCode = 0;
+    TVerboseReport verboseReport;
     try {
         CreateForms();
+        if (request.Verbose)
+            Form1->SetWipeObserver(&verboseReport);
         if (request.ShowHidden)
             Form1->SetShowHidden(true);
         SelectFiles(request.Selected);

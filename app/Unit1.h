@@ -68,6 +68,9 @@ public:
     // The counters of the last Delete command.
     const TDeleteCommand& DeleteCommand() const { return FDeleteCommand; }
 
+    // Told of each file of every Delete command; none by default.
+    void SetWipeObserver(TWipeObserver* observer) { FDeleteCommand.SetObserver(observer); }
+
     // Where View hands the file to be opened; the desktop's associations
     // unless replaced.
     TShell& Shell() const { return *FShell; }
