@@ -12,6 +12,7 @@
 
 #include "app/About.h"
 #include "app/CommandLine.h"
+#include "app/DesktopErrorBox.h"
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
 #include "app/VerboseReport.h"
@@ -60,6 +61,19 @@ int Print(const TCommandLine& request)
     std::fputs(request.Output.toLocal8Bit().constData(), stdout);
     std::fputs(request.Error.toLocal8Bit().constData(), stderr);
     return request.ExitCode;
+}
+
+// A command line that opens no window prints its text; an error that nobody
+// would read on standard error is also shown in a box.
+int Refuse(const TCommandLine& request, char** argv)
+{
+    const int exitCode = Print(request);
+    if (!request.Error.isEmpty() && ErrorGoesUnseen()) {
+        std::fflush(nullptr);
+        const QString program = argv && argv[0] ? QFile::decodeName(argv[0]) : QStringLiteral("vivivodod");
+        ShowErrorBox(TitleFromFileName(program), request.Error.trimmed());
+    }
+    return exitCode;
 }
 
 QString ProgramFileName(char** argv)
@@ -116,13 +130,13 @@ int RunProject1(int argc, char** argv)
 {
     const TCommandLine request = ParseCommandLine(ArgumentList(argc, argv));
     if (!request.OpensWindow)
-        return Print(request);
+        return Refuse(request, argv);
     if (!request.Directory.isEmpty()) {
         try {
             ChangeDirectory(request.Directory);
         } catch (const Exception& failure) {
             // Gone or closed since the command line was read.
-            return Print(RefusedPath(request.Directory, failure.Message()));
+            return Refuse(RefusedPath(request.Directory, failure.Message()), argv);
         }
     }
     TQtArguments qtArguments(request.QtArguments);
