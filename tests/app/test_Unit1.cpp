@@ -416,6 +416,21 @@ TEST_F(MainWindow, ViewHandsOnTheNameByteForByte)
     }
 }
 
+TEST_F(MainWindow, ViewWithNoOpenerOnThePathSaysSoInABox)
+{
+    form->SetShell(std::make_unique<TDesktopShell>());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", directory + "/sub/empty");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    ShowActive();
+    ClickEntry("b.txt");
+    SendClick(form->viewbutton);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front().Text.toStdString(),
+              "Cannot open the file: the desktop's opener xdg-open is not installed (it comes with xdg-utils).");
+    EXPECT_TRUE(form->Enabled());
+}
+
 TEST_F(MainWindow, ViewInTheRootPutsInNoSecondSlash)
 {
     ShowActive();
