@@ -61,6 +61,7 @@ TCommandLine Failure(const QString& message)
     TCommandLine result;
     result.OpensWindow = false;
     result.ExitCode = UsageExitCode;
+    result.Message = message;
     result.Error = QStringLiteral("%1: %2\n").arg(QLatin1String(ProgramName), message);
     return result;
 }

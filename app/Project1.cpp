@@ -112,12 +112,8 @@ void CreateForms()
 
 void SelectFiles(const QByteArrayList& names)
 {
-    if (names.isEmpty())
-        return;
-    TNamedSelection selection;
-    selection.Names = QSet<QByteArray>(names.begin(), names.end());
-    selection.Current = names.first();
-    Form1->Filelistbox1->SelectByName(selection);
+    if (!names.isEmpty())
+        Form1->SelectFiles(names);
 }
 
 void FinalizePlatform()

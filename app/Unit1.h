@@ -4,12 +4,15 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 #include "app/DeleteCommand.h"
 #include "app/WindowOperations.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/LoopHold.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QObject;
 class TBevel;
 class TBitBtn;
@@ -68,6 +71,17 @@ public:
     // The counters of the last Delete command.
     const TDeleteCommand& DeleteCommand() const { return FDeleteCommand; }
 
+    // Selects exactly the named files of the file list, the first of them
+    // current; names the list does not show are passed over.
+    void SelectFiles(const QByteArrayList& names);
+    // Files dropped on the window are taken as files named on the command
+    // line: their folder is listed with exactly them selected (a dropped
+    // folder is listed), nothing wiped. A drop that the command line would
+    // refuse fails with its reason.
+    void OpenDropped(const QByteArray& uriList);
+    // Whether the window takes a drop now: not while Delete runs.
+    bool TakesDrops() const;
+
     // Told of each file of every Delete command; none by default.
     void SetWipeObserver(TWipeObserver* observer) { FDeleteCommand.SetObserver(observer); }
 
@@ -87,6 +101,10 @@ public:
     void RereadFileList() override;
     void KeepAlive() override;
     bool AskDeleteAnyway(const QString& question) override;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();
