@@ -277,9 +277,7 @@ void TForm1::BitBtn1Click(QObject*)
 
 void TForm1::selectallbuttonClick(QObject*)
 {
-    const int count = Filelistbox1->Count();
-    for (int index = 0; index < count; ++index)
-        Filelistbox1->SetSelected(index, true);
+    Filelistbox1->SelectAll();
 }
 
 int TForm1::EntryCount()
