@@ -385,6 +385,21 @@ TEST_F(EndToEnd, FilesNamedOnTheCommandLineAreSelectedAndDeleteWipesOnlyThem)
     ExpectWiped();
 }
 
+TEST_F(EndToEnd, VerbosePrintsEachWipedFileAndTheCounts)
+{
+    MakeFiles({{"a", 10, false}, {"b", 300, true}, {"c d", 101, true}});
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram({QStringLiteral("-v"), QStringLiteral("listed/b"), QStringLiteral("listed/c d")}, ".ss"));
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+d")}));
+    ExpectWiped();
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+    EXPECT_TRUE(FUser->Output().contains("b\t300 bytes\twiped\n"
+                                         "c d\t101 bytes\twiped\n"
+                                         "2 files: 2 wiped, 0 failed, 0 kept\n"))
+        << FUser->Output().toStdString();
+}
+
 // One start of the program: its arguments, where it starts, and what it does.
 // "{base}" in an argument stands for the test's folder, "{display}" for the X
 // display. A row without a window runs with no display at all, so that any
