@@ -61,6 +61,7 @@ TCommandLine Failure(const QString& message)
     TCommandLine result;
     result.OpensWindow = false;
     result.ExitCode = UsageExitCode;
+    result.Message = message;
     result.Error = ErrorLine(message);
     return result;
 }
@@ -151,6 +152,8 @@ QString HelpText()
                           "Keys: Alt+D Delete, Alt+V View, Alt+A About, Alt+X Exit (All has no key of\n"
                           "its own), F5 reads the lists afresh, Ctrl+H shows or hides dot names.\n"
                           "\n"
+                          "  -v, --verbose  print each file of a Delete as it is done (its name, its size\n"
+                          "                 and \"wiped\", \"kept\" or why it failed), then the counts\n"
                           "  -h, --help     show this text and exit\n"
                           "      --version  show the version and exit\n"
                           "      --         end of options: every later argument is a path\n"
@@ -172,6 +175,7 @@ TCommandLine ParseCommandLine(const QByteArrayList& arguments,
     QByteArrayList qtArguments{arguments.isEmpty() ? QByteArray(ProgramName) : arguments.first()};
     QByteArrayList paths;
     bool optionsEnded = false;
+    bool verbose = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QByteArray& argument = arguments[i];
         if (optionsEnded || !argument.startsWith('-') || argument == "-") {
@@ -182,6 +186,8 @@ TCommandLine ParseCommandLine(const QByteArrayList& arguments,
             return Printed(HelpText());
         } else if (argument == "--version") {
             return Printed(VersionText());
+        } else if (argument == "-v" || argument == "--verbose") {
+            verbose = true;
         } else if (IsQtFlag(OptionName(argument))) {
             qtArguments.append(argument);
         } else if (IsQtOptionWithValue(OptionName(argument))) {
@@ -195,5 +201,6 @@ TCommandLine ParseCommandLine(const QByteArrayList& arguments,
     }
     TCommandLine result = OpenOn(paths, probe);
     result.QtArguments = qtArguments;
+    result.Verbose = verbose;
     return result;
 }

@@ -18,12 +18,16 @@ struct TCommandLine {
     // (one line naming what was wrong).
     QString Output;
     QString Error;
+    // What was wrong, as Error says it without the program's name: for a box.
+    QString Message;
     // The directory to list and make current; empty for the current one.
     QByteArray Directory;
     // Bare names of the files in it to select.
     QByteArrayList Selected;
     // A name to select begins with ".": the lists show such names.
     bool ShowHidden = false;
+    // -v, --verbose: each file of a Delete printed as it is done, then the counts.
+    bool Verbose = false;
     // The program's name and the options meant for Qt, in their order.
     QByteArrayList QtArguments;
 };

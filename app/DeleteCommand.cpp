@@ -10,6 +10,7 @@
 #include "app/OverwriteQuestion.h"
 #include "app/WindowOperations.h"
 #include "app/WipeStop.h"
+#include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/system/OverwriteReach.h"
@@ -48,6 +49,7 @@ void TDeleteCommand::gettotal()
 {
     total = 0;
     FSelectedNames.clear();
+    FTold = 0;
     const int count = FWindow.EntryCount();
     for (int index = 0; index < count; ++index) {
         if (!FWindow.EntrySelected(index))
@@ -76,6 +78,7 @@ void TDeleteCommand::deletebuttonClick()
     } catch (...) {
         failure = std::current_exception();
     }
+    TellRestKeptAndEnd();
     RestoreWindow(failure);
 }
 
@@ -104,7 +107,7 @@ void TDeleteCommand::WipeSelection()
             continue;
         if (StopRequested())
             Stop(FWindow.EntryName(index), -1, 0);
-        WipeEntry(index);
+        WipeEntryTold(index);
     }
 }
 
@@ -136,6 +139,7 @@ void TDeleteCommand::WipeEntry(int index)
     std::int64_t written = 0;
     try {
         size = FFiles.FileSize(file);
+        FEntrySize = size;
         std::int64_t remaining = size;
         std::array<char, kWipeBlockSize> block;
         block.fill(kFillByte);
@@ -175,6 +179,46 @@ void TDeleteCommand::WipeEntry(int index)
     FWindow.SetGaugePosition(static_cast<int>(position));
     FWindow.UpdateGauge();
     FFiles.Delete(file, FWindow.EntryName(index));
+}
+
+void TDeleteCommand::WipeEntryTold(int index)
+{
+    FEntrySize = -1;
+    try {
+        WipeEntry(index);
+    } catch (const EWipeStopped&) {
+        Tell(TWipeResult::Kept, QString());
+        throw;
+    } catch (const Exception& failure) {
+        Tell(TWipeResult::Failed, failure.Message());
+        throw;
+    } catch (const std::exception& failure) {
+        Tell(TWipeResult::Failed, QString::fromLocal8Bit(failure.what()));
+        throw;
+    } catch (...) {
+        Tell(TWipeResult::Failed, QStringLiteral("Unknown failure"));
+        throw;
+    }
+    Tell(TWipeResult::Wiped, QString());
+}
+
+// The entries selected cannot change while the command runs, so the n-th
+// file wiped is the n-th name the selection pass read.
+void TDeleteCommand::Tell(TWipeResult result, const QString& reason)
+{
+    if (!FObserver || FTold >= FSelectedNames.size())
+        return;
+    FObserver->FileDone({FSelectedNames[FTold++], FEntrySize, result, reason});
+}
+
+void TDeleteCommand::TellRestKeptAndEnd()
+{
+    if (!FObserver)
+        return;
+    FEntrySize = -1;
+    while (FTold < FSelectedNames.size())
+        Tell(TWipeResult::Kept, QString());
+    FObserver->CommandEnded();
 }
 
 // The final steps of every command, whether it completed or failed; then the

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <vector>
 
 #include <QByteArray>
+
+#include "app/WipeObserver.h"
 
 class TFileProbe;
 class TFileServices;
@@ -48,6 +51,10 @@ public:
     // The request the command stops at; none by default.
     void SetStopRequest(const TStopRequest* stop) { FStop = stop; }
 
+    // Told of each selected file's outcome from then on; none by default.
+    // The observer must outlive the command's runs.
+    void SetObserver(TWipeObserver* observer) { FObserver = observer; }
+
     // Counters of the last command: the entries selected and the files finished.
     int total = 0;
     int done = 0;
@@ -58,6 +65,11 @@ private:
     void WipeEntry(int index);
     bool StopRequested() const;
     [[noreturn]] void Stop(const QByteArray& name, std::int64_t written, std::int64_t size) const;
+    // WipeEntry, its outcome told to the observer.
+    void WipeEntryTold(int index);
+    void Tell(TWipeResult result, const QString& reason);
+    // The selected files not told of yet are kept; then the end is told.
+    void TellRestKeptAndEnd();
     void RestoreWindow(const std::exception_ptr& failure);
 
     TWindowOperations& FWindow;
@@ -66,4 +78,7 @@ private:
     TFileProbe& FProbe;
     const TStopRequest* FStop = nullptr;
     std::vector<QByteArray> FSelectedNames; // as the selection pass read them
+    TWipeObserver* FObserver = nullptr;
+    std::size_t FTold = 0;        // of FSelectedNames, told to the observer
+    std::int64_t FEntrySize = -1; // of the file being wiped, once known
 };

@@ -15,8 +15,10 @@
 
 #include "app/About.h"
 #include "app/CommandLine.h"
+#include "app/DesktopErrorBox.h"
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
+#include "app/VerboseReport.h"
 #include "controls/AccessibleControls.h"
 #include "controls/ExtFile.h"
 #include "platform/system/BesideLoop.h"
@@ -92,6 +94,19 @@ void EndWithoutTheLoop()
     _exit(1);
 }
 
+// A command line that opens no window prints its text; an error that nobody
+// would read on standard error is also shown in a box.
+int Refuse(const TCommandLine& request, char** argv)
+{
+    const int exitCode = Print(request);
+    if (!request.Error.isEmpty() && ErrorGoesUnseen()) {
+        std::fflush(nullptr);
+        const QString program = argv && argv[0] ? QFile::decodeName(argv[0]) : QStringLiteral("vivivodod");
+        ShowErrorBox(TitleFromFileName(program), request.Error.trimmed());
+    }
+    return exitCode;
+}
+
 QString ProgramFileName(char** argv)
 {
     const QString path = QCoreApplication::applicationFilePath();
@@ -128,12 +143,8 @@ void CreateForms()
 
 void SelectFiles(const QByteArrayList& names)
 {
-    if (names.isEmpty())
-        return;
-    TNamedSelection selection;
-    selection.Names = QSet<QByteArray>(names.begin(), names.end());
-    selection.Current = names.first();
-    Form1->Filelistbox1->SelectByName(selection);
+    if (!names.isEmpty())
+        Form1->SelectFiles(names);
 }
 
 void FinalizePlatform()
@@ -146,13 +157,13 @@ int RunProject1(int argc, char** argv)
 {
     const TCommandLine request = ParseCommandLine(ArgumentList(argc, argv));
     if (!request.OpensWindow)
-        return Print(request);
+        return Refuse(request, argv);
     if (!request.Directory.isEmpty()) {
         try {
             ChangeDirectory(request.Directory);
         } catch (const Exception& failure) {
             // Gone or closed since the command line was read.
-            return Print(RefusedPath(request.Directory, failure.Message()));
+            return Refuse(RefusedPath(request.Directory, failure.Message()), argv);
         }
     }
     TQtArguments qtArguments(request.QtArguments);
@@ -160,8 +171,11 @@ int RunProject1(int argc, char** argv)
     // After the platform's own objects, so that it runs before they are destroyed.
     std::atexit(EndWithoutTheLoop);
     int exitCode = 0;
+    TVerboseReport verboseReport;
     try {
         CreateForms();
+        if (request.Verbose)
+            Form1->SetWipeObserver(&verboseReport);
         if (request.ShowHidden)
             Form1->SetShowHidden(true);
         SelectFiles(request.Selected);

@@ -3,11 +3,16 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
+#include <QSet>
 #include <QString>
 
 #include "app/About.h"
 #include "app/CommandLine.h"
+#include "app/DroppedFiles.h"
 #include "app/ProgramIcon.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
@@ -15,6 +20,7 @@
 #include "platform/system/BesideLoop.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/DirectoryWatch.h"
+#include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/widgets/Application.h"
@@ -50,6 +56,8 @@ TForm1::TForm1(TFileServices& files)
     SetTextHeight(13);
     SetOnClose([this](QObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); });
     SetOnKeyDown([this](QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) { FormKeyDown(Sender, Key, Shift); });
+    // Files dragged from a file manager onto any of the controls land here.
+    setAcceptDrops(true);
     CreateControls();
     Loaded();
     // The lists' windows come with the main window's, before it is shown, so
@@ -169,6 +177,53 @@ void TForm1::SetShowHidden(bool showHidden)
     DirectoryListBox1->SetShowHidden(showHidden);
 }
 
+void TForm1::SelectFiles(const QByteArrayList& names)
+{
+    TNamedSelection selection;
+    selection.Names = QSet<QByteArray>(names.begin(), names.end());
+    if (!names.isEmpty())
+        selection.Current = names.first();
+    Filelistbox1->SelectByName(selection);
+}
+
+void TForm1::OpenDropped(const QByteArray& uriList)
+{
+    const TCommandLine request = DroppedFilesRequest(uriList);
+    if (!request.OpensWindow)
+        throw Exception(request.Message);
+    DirectoryListBox1->SetDirectory(request.Directory);
+    if (request.ShowHidden)
+        SetShowHidden(true);
+    SelectFiles(request.Selected);
+}
+
+bool TForm1::TakesDrops() const
+{
+    return Enabled();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    RunInBoundary([&] {
+        if (TakesDrops() && event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    });
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    RunInBoundary([&] {
+        if (!TakesDrops() || !event->mimeData()->hasFormat(QStringLiteral("text/uri-list"))) {
+            event->ignore();
+            return;
+        }
+        event->acceptProposedAction();
+        OpenDropped(event->mimeData()->data(QStringLiteral("text/uri-list")));
+    });
+}
+
 void TForm1::SetShell(std::unique_ptr<TShell> shell)
 {
     FShell = shell ? std::move(shell) : std::make_unique<TDesktopShell>();
@@ -276,9 +331,7 @@ void TForm1::BitBtn1Click(QObject*)
 
 void TForm1::selectallbuttonClick(QObject*)
 {
-    const int count = Filelistbox1->Count();
-    for (int index = 0; index < count; ++index)
-        Filelistbox1->SetSelected(index, true);
+    Filelistbox1->SelectAll();
 }
 
 int TForm1::EntryCount()

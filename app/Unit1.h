@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 #include "app/DeleteCommand.h"
 #include "app/WindowOnLoopThread.h"
@@ -13,6 +14,8 @@
 #include "platform/system/NotedSignals.h"
 #include "platform/widgets/Forms.h"
 
+class QDragEnterEvent;
+class QDropEvent;
 class QObject;
 class TBevel;
 class TBitBtn;
@@ -74,6 +77,20 @@ public:
     // close request and the signals ask for it themselves).
     void StopDeleteCommand(TStopReason reason) { FStop.Request(reason); }
 
+    // Selects exactly the named files of the file list, the first of them
+    // current; names the list does not show are passed over.
+    void SelectFiles(const QByteArrayList& names);
+    // Files dropped on the window are taken as files named on the command
+    // line: their folder is listed with exactly them selected (a dropped
+    // folder is listed), nothing wiped. A drop that the command line would
+    // refuse fails with its reason.
+    void OpenDropped(const QByteArray& uriList);
+    // Whether the window takes a drop now: not while Delete runs.
+    bool TakesDrops() const;
+
+    // Told of each file of every Delete command; none by default.
+    void SetWipeObserver(TWipeObserver* observer) { FDeleteCommand.SetObserver(observer); }
+
     // Where View hands the file to be opened; the desktop's associations
     // unless replaced.
     TShell& Shell() const { return *FShell; }
@@ -89,6 +106,10 @@ public:
     void SetMainWindowEnabled(bool enabled) override;
     void RereadFileList() override;
     bool AskDeleteAnyway(const QString& question) override;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();

@@ -1,13 +1,14 @@
 #!/bin/sh
-# Installs the Debian packages the build needs (and, with --test, what the
-# tests and benchmarks need, the locales the lists are drawn in among them),
+# Installs the Debian packages the build and the program need (View opens
+# files through xdg-utils) and, with --test, what the tests and benchmarks
+# need (the locales the lists are drawn in among them),
 # then configures and builds into build/: the program alone, or with --test
 # the tests and benchmarks too.
 # Safe to run again: only missing packages are installed.
 set -eu
 cd "$(dirname "$0")/.."
 
-packages="build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-liberation"
+packages="build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev fonts-liberation xdg-utils"
 tests=OFF
 if [ "${1:-}" = "--test" ]; then
     tests=ON

@@ -310,13 +310,23 @@ void TAccessibleListBox::SelectionChanged()
     const int count = list->Count();
     if (FSelected.size() != size_t(count))
         FSelected.assign(size_t(count), false);
+    int changed = 0;
+    int changedRow = -1;
     for (int row = 0; row < count; ++row) {
         const bool selected = list->Selected(row);
         if (selected == FSelected[size_t(row)])
             continue;
         FSelected[size_t(row)] = selected;
-        Announce(selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove, row);
+        ++changed;
+        changedRow = row;
     }
+    // One row: its own event. More (All, Ctrl+A, a range): one event for the
+    // list, which a screen reader answers by reading the selection anew,
+    // instead of one per row, each of them a round trip on the bus.
+    if (changed == 1)
+        Announce(FSelected[size_t(changedRow)] ? QAccessible::SelectionAdd : QAccessible::SelectionRemove, changedRow);
+    else if (changed > 1)
+        Announce(QAccessible::SelectionWithin, -1);
     if (list->ItemIndex() == FCurrent)
         return;
     FCurrent = list->ItemIndex();

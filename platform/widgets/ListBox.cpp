@@ -90,6 +90,18 @@ void TCustomListBox::SetSelected(int index, bool selected)
     Listener().RowSelectionChanged(index);
 }
 
+void TCustomListBox::SelectAll()
+{
+    if (!FMultiSelect) {
+        if (FCount > 0)
+            SetSelected(FCount - 1, true);
+        return;
+    }
+    std::fill(FSelection.begin(), FSelection.end(), true);
+    viewport()->update();
+    Listener().SelectionChanged();
+}
+
 int TCustomListBox::SelCount() const
 {
     if (!FMultiSelect)

@@ -63,6 +63,10 @@ public:
     bool Selected(int index) const;
     void SetSelected(int index, bool selected);
     int SelCount() const;
+    // Every entry selected at once, the current entry unchanged, and told to
+    // assistive technology as one change of the selection. Without
+    // MultiSelect the last entry becomes the selected one.
+    void SelectAll();
 
     TColor Color() const { return FColor; }
     void SetColor(TColor color);

@@ -2,13 +2,16 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QList>
 
 #include "platform/system/DirectoryListing.h"
+#include "platform/system/Exception.h"
 
 extern char** environ;
 
@@ -26,6 +29,23 @@ QByteArray FindOnPath(const QByteArray& program)
     return QByteArray();
 }
 
+[[noreturn]] void CannotStartOpener(const QString& why)
+{
+    throw Exception(
+        QStringLiteral("Cannot open the file: the desktop's opener xdg-open %1 (it comes with xdg-utils)").arg(why));
+}
+
+// Reads the errno that a failed execve reports through the pipe; 0 when the
+// pipe closed on a successful one.
+int ExecFailure(int readEnd)
+{
+    int error = 0;
+    ssize_t got;
+    while ((got = read(readEnd, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    return got == ssize_t(sizeof error) ? error : 0;
+}
+
 } // namespace
 
 void TDesktopShell::OpenFile(const QByteArray& path)
@@ -34,14 +54,20 @@ void TDesktopShell::OpenFile(const QByteArray& path)
         return;
     const QByteArray opener = FindOnPath("xdg-open");
     if (opener.isEmpty())
-        return;
+        CannotStartOpener(QStringLiteral("is not installed"));
+    // Closed on a successful execve; a failed one writes its errno there.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        CannotStartOpener(QStringLiteral("cannot be started: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     // The path goes as an argument of its own, never through a URL or a
     // decoded text that would replace bytes it cannot decode. An absolute
     // path is never read as an option or another scheme.
     char* const arguments[] = {const_cast<char*>("xdg-open"), const_cast<char*>(path.constData()), nullptr};
     // Forked twice: the opener belongs to no one here and leaves no zombie.
     const pid_t child = fork();
+    const int forkError = child < 0 ? errno : 0;
     if (child == 0) {
+        close(report[0]);
         setsid();
         if (fork() == 0) {
             // What this program ignores or blocks is not the opener's business.
@@ -51,10 +77,19 @@ void TDesktopShell::OpenFile(const QByteArray& path)
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
             execve(opener.constData(), arguments, environ);
+            const int error = errno;
+            (void)!write(report[1], &error, sizeof error);
+            _exit(127);
         }
         _exit(0);
     }
+    close(report[1]);
     if (child > 0)
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
+    const int execError = child > 0 ? ExecFailure(report[0]) : forkError;
+    close(report[0]);
+    if (execError != 0)
+        CannotStartOpener(
+            QStringLiteral("cannot be started: %1").arg(QString::fromLocal8Bit(std::strerror(execError))));
 }

@@ -290,9 +290,10 @@ TEST_F(AccessibleProgram, FileRowsReadAsDrawnWithTheirSelectionAndFocus)
     EXPECT_EQ(Files()->ItemIndex(), 2);
 }
 
-// Each step from the state the one before left: the rows whose selection
-// changed, "+1" selected, "-1" unselected, and "f1" the focus mark moved.
-TEST_F(AccessibleProgram, SelectionAndTheFocusMarkAreAnnouncedRowByRow)
+// Each step from the state the one before left: the row whose selection
+// changed, "+1" selected, "-1" unselected, "*" the selection of several rows
+// changed at once, and "f1" the focus mark moved.
+TEST_F(AccessibleProgram, SelectionAndTheFocusMarkAreAnnouncedRowByRowOrAllAtOnce)
 {
     Files()->setFocus();
     ProcessEvents();
@@ -309,11 +310,13 @@ TEST_F(AccessibleProgram, SelectionAndTheFocusMarkAreAnnouncedRowByRow)
         {"Space", [&] { SendKey(Files(), Qt::Key_Space); }, "+0"},
         {"Ctrl+Space", [&] { SendKey(Files(), Qt::Key_Space, Qt::ControlModifier); }, "-0"},
         {"Down: row 1 alone, as it was", [&] { SendKey(Files(), Qt::Key_Down); }, "f1"},
-        {"Ctrl+A", [&] { SendKey(Files(), Qt::Key_A, Qt::ControlModifier); }, "+0 +2"},
+        {"Ctrl+A", [&] { SendKey(Files(), Qt::Key_A, Qt::ControlModifier); }, "*"},
         {"All, every row selected",
          [&] { Do(Accessible(Form1->selectallbutton), QAccessibleActionInterface::pressAction()); }, ""},
-        {"End", [&] { SendKey(Files(), Qt::Key_End); }, "-0 -1 f2"},
-        {"All", [&] { Do(Accessible(Form1->selectallbutton), QAccessibleActionInterface::pressAction()); }, "+0 +1"},
+        {"End", [&] { SendKey(Files(), Qt::Key_End); }, "* f2"},
+        {"All", [&] { Do(Accessible(Form1->selectallbutton), QAccessibleActionInterface::pressAction()); }, "*"},
+        {"Ctrl+click row 2: one row", [&] { CtrlClick(Files()->viewport(), QPoint(4, Files()->ItemRect(2).Top + 4)); },
+         "-2"},
     };
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.Input);
@@ -322,7 +325,13 @@ TEST_F(AccessibleProgram, SelectionAndTheFocusMarkAreAnnouncedRowByRow)
         ProcessEvents();
         std::string heard;
         for (const TAccessibleEventRecord& event : recorder.Events()) {
-            if (event.Object != Files() || event.Child < 0)
+            if (event.Object != Files())
+                continue;
+            if (event.Type == QAccessible::SelectionWithin && event.Child < 0) {
+                heard += heard.empty() ? "*" : " *";
+                continue;
+            }
+            if (event.Child < 0)
                 continue;
             const char* kind = event.Type == QAccessible::SelectionAdd      ? "+"
                                : event.Type == QAccessible::SelectionRemove ? "-"
@@ -333,6 +342,34 @@ TEST_F(AccessibleProgram, SelectionAndTheFocusMarkAreAnnouncedRowByRow)
         EXPECT_EQ(heard, step.Heard);
     }
     for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(FileRow(row)->state().selected, row != 2) << row;
+}
+
+// With a screen reader listening, All on a large folder is one event for the
+// list, not one per row; every row still reads selected.
+TEST_F(AccessibleProgram, AllOnTenThousandRowsIsOneEvent)
+{
+    constexpr int kRows = 10000;
+    for (int i = 0; i < kRows; ++i)
+        WriteWhole(QByteArray("f") + QByteArray::number(i), "");
+    Form1->RereadLists();
+    ASSERT_EQ(Files()->Count(), kRows + 3);
+    Files()->SetSelected(5, true);
+    recorder.Clear();
+    Do(Accessible(Form1->selectallbutton), QAccessibleActionInterface::pressAction());
+    ProcessEvents();
+    int selection = 0;
+    int within = 0;
+    for (const TAccessibleEventRecord& event : recorder.Events()) {
+        if (event.Object != Files())
+            continue;
+        selection += event.Type == QAccessible::SelectionAdd || event.Type == QAccessible::SelectionRemove;
+        within += event.Type == QAccessible::SelectionWithin;
+    }
+    EXPECT_EQ(selection, 0);
+    EXPECT_EQ(within, 1);
+    EXPECT_EQ(Files()->SelCount(), kRows + 3);
+    for (int row : {0, 5, kRows / 2, kRows + 2})
         EXPECT_TRUE(FileRow(row)->state().selected) << row;
 }
 

@@ -57,6 +57,7 @@ struct Row {
     QByteArrayList selected;
     QByteArrayList qtArguments; // after the program's name
     bool showHidden = false;
+    bool verbose = false;
 };
 
 std::string Expected(const std::string& output)
@@ -118,6 +119,17 @@ TEST(CommandLine, EachArgumentListAsks)
          false,
          "",
          "vivivodod: 'new\\nline\\351': no such file or directory\n",
+         "",
+         {},
+         {}},
+        {"-v before files", {"-v", "a.txt", "b.txt"}, 0, true, "", "", "/home/u", {"a.txt", "b.txt"}, {}, false, true},
+        {"--verbose after a directory", {"docs", "--verbose"}, 0, true, "", "", "/data/docs", {}, {}, false, true},
+        {"-v after -- is a path",
+         {"--", "-v"},
+         2,
+         false,
+         "",
+         "vivivodod: '-v': no such file or directory\n",
          "",
          {},
          {}},
@@ -266,6 +278,7 @@ TEST(CommandLine, EachArgumentListAsks)
         EXPECT_EQ(result.Directory.toStdString(), row.directory.toStdString());
         EXPECT_EQ(result.Selected, row.selected);
         EXPECT_EQ(result.ShowHidden, row.showHidden);
+        EXPECT_EQ(result.Verbose, row.verbose);
         if (row.window) {
             QByteArrayList qt{"/usr/bin/vivivodod"};
             qt.append(row.qtArguments);
@@ -279,7 +292,8 @@ TEST(CommandLine, TextsNameTheProgramAndItsOptions)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^vivivodod \\d+\\.\\d+\\.\\d+\n$")).match(VersionText()).hasMatch())
         << VersionText().toStdString();
     const QString help = HelpText();
-    for (const char* part : {"Usage: vivivodod", "--help", "--version", "DIRECTORY", "FILE", "cannot be undone"})
+    for (const char* part :
+         {"Usage: vivivodod", "--help", "--version", "--verbose", "DIRECTORY", "FILE", "cannot be undone"})
         EXPECT_TRUE(help.contains(QLatin1String(part))) << part;
 }
 

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -46,6 +47,7 @@
 #include "platform/widgets/Screen.h"
 #include "platform/widgets/Shell.h"
 #include "support/DescriptorLimit.h"
+#include "support/DragAndDrop.h"
 #include "support/InputEvents.h"
 #include "support/MainWindowLayout.h"
 #include "support/ScratchDirectory.h"
@@ -417,6 +419,21 @@ TEST_F(MainWindow, ViewHandsOnTheNameByteForByte)
         EXPECT_EQ(opened, std::vector<QByteArray>{directory + "/" + name}) << name.toHex().toStdString();
         unlink(name.constData()); // a name that does not decode is beyond the folder's own clean-up
     }
+}
+
+TEST_F(MainWindow, ViewWithNoOpenerOnThePathSaysSoInABox)
+{
+    form->SetShell(std::make_unique<TDesktopShell>());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", directory + "/sub/empty");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    ShowActive();
+    ClickEntry("b.txt");
+    SendClick(form->viewbutton);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.front().Text.toStdString(),
+              "Cannot open the file: the desktop's opener xdg-open is not installed (it comes with xdg-utils).");
+    EXPECT_TRUE(form->Enabled());
 }
 
 TEST_F(MainWindow, ViewInTheRootPutsInNoSecondSlash)
@@ -857,6 +874,89 @@ TEST_F(MainWindow, AChangeSeenWhileDeleteRunsWaitsUntilTheCommandHasEnded)
     EXPECT_FALSE(Exists("c.txt"));
     EXPECT_EQ(FileListState(), "arrived.txt b.txt");
     EXPECT_TRUE(reports.empty());
+}
+
+// Files dragged from a file manager and dropped on any control, as the
+// window system hands them over: text/uri-list with percent escapes.
+TEST_F(MainWindow, DroppedFilesAreTakenAsFilesNamedOnTheCommandLine)
+{
+    ASSERT_EQ(symlink("a.txt", "link.txt"), 0);
+    const QByteArray latin1 = "caf\xe9";
+    WriteWhole(latin1, "latin-1");
+    const auto remove = qScopeGuard([&] { unlink(latin1.constData()); });
+    const auto uri = [&](const char* name) {
+        return "file://" + (directory + "/" + name).toPercentEncoding("/") + "\r\n";
+    };
+    const struct {
+        const char* name;
+        QByteArray uris;
+        std::string list;   // afterwards, as FileListState gives it
+        const char* listed; // below the scratch folder: the lists' directory and the current one
+        std::string report; // the box shown; empty: none
+    } rows[] = {
+        {"one file", uri("sub/inner.txt"), "*inner.txt<", "/sub", ""},
+        {"files of one folder, exactly those selected", uri("c.txt") + uri("a.txt"), "*a.txt b.txt *c.txt< caf\xe9", "",
+         ""},
+        {"a name in no encoding, byte for byte", uri("caf\xe9"), "a.txt b.txt c.txt *caf\xe9<", "", ""},
+        {"files of two folders", uri("a.txt") + uri("sub/inner.txt"), "a.txt *b.txt< c.txt caf\xe9", "",
+         "'" + directory.toStdString() + "/sub/inner.txt': not in the directory of '" + directory.toStdString() +
+             "/a.txt'."},
+        {"a folder is listed", uri("sub"), "inner.txt", "/sub", ""},
+        {"a link", uri("link.txt"), "a.txt *b.txt< c.txt caf\xe9", "",
+         "'" + directory.toStdString() + "/link.txt': not a regular file or a directory."},
+        {"no local file", "http://example.org/a.txt\r\n", "a.txt *b.txt< c.txt caf\xe9", "",
+         "'http://example.org/a.txt': not a local file."},
+    };
+    ShowActive();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        form->DirectoryListBox1->SetDirectory(directory);
+        form->SelectFiles({"b.txt"});
+        reports.clear();
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), row.uris);
+        const TDropResult dropped = DragAndDrop(*form->Filelistbox1, QPoint(20, 20), data);
+        EXPECT_TRUE(dropped.DragAccepted);
+        EXPECT_TRUE(dropped.DropAccepted);
+        EXPECT_EQ(FileListState(), row.list);
+        EXPECT_EQ(QDir::currentPath().toStdString(), (directory + row.listed).toStdString());
+        EXPECT_EQ(form->DirectoryListBox1->DirectoryName().toStdString(), (directory + row.listed).toStdString());
+        EXPECT_EQ(reports.size(), row.report.empty() ? 0u : 1u);
+        if (!row.report.empty() && !reports.empty())
+            EXPECT_EQ(reports.front().Text.toStdString(), row.report);
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            EXPECT_EQ(ReadWhole(directory + "/" + name), std::string("contents of ") + name) << "wiped by a drop";
+    }
+}
+
+TEST_F(MainWindow, NothingIsTakenByADropWhileDeleteRuns)
+{
+    ShowActive();
+    Select({"a.txt"});
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), "file://" + directory + "/sub\r\n");
+    TDropResult dropped{true, true};
+    files.DuringFirstWrite = [&] {
+        CallOnLoopThread([&] { dropped = DragAndDrop(*form->Filelistbox1, QPoint(20, 20), data); });
+    };
+    SendClick(form->deletebutton);
+    EXPECT_FALSE(dropped.DragAccepted);
+    EXPECT_FALSE(dropped.DropAccepted);
+    EXPECT_EQ(FileListState(), "b.txt c.txt");
+    EXPECT_EQ(QDir::currentPath().toStdString(), directory.toStdString());
+    // The disabled window alone refuses them, busy or not.
+    form->SetEnabled(false);
+    ProcessEvents();
+    const TDropResult disabled = DragAndDrop(*form->Filelistbox1, QPoint(20, 20), data);
+    EXPECT_FALSE(disabled.DragAccepted);
+    EXPECT_FALSE(disabled.DropAccepted);
+    form->SetEnabled(true);
+    // Once the input queued meanwhile has been passed over, drops are taken again.
+    ProcessEvents();
+    const TDropResult after = DragAndDrop(*form->Filelistbox1, QPoint(20, 20), data);
+    EXPECT_TRUE(after.DragAccepted);
+    EXPECT_TRUE(after.DropAccepted);
+    EXPECT_EQ(FileListState(), "inner.txt");
 }
 
 // The files are written beside the loop, on a thread of their own, while the

@@ -52,7 +52,12 @@ bool DesktopUser::Start(const QString& program, const QString& workingDirectory,
     FProgram.setWorkingDirectory(workingDirectory);
     FProgram.setProgram(program);
     FProgram.setArguments(arguments);
-    FProgram.setProcessChannelMode(QProcess::MergedChannels);
+    if (FErrorFile.isEmpty()) {
+        FProgram.setProcessChannelMode(QProcess::MergedChannels);
+    } else {
+        FProgram.setProcessChannelMode(QProcess::SeparateChannels);
+        FProgram.setStandardErrorFile(FErrorFile);
+    }
     FProgram.start();
     if (!FProgram.waitForStarted(10000)) {
         FLastError = QStringLiteral("cannot start %1: %2").arg(program, FProgram.errorString());
@@ -86,15 +91,23 @@ int DesktopUser::VisibleWindows()
 
 bool DesktopUser::WaitForWindow(std::chrono::milliseconds timeout)
 {
-    const QString pid = QString::number(FProgram.processId());
+    return WaitForWindowFound({QStringLiteral("--pid"), QString::number(FProgram.processId())}, timeout);
+}
+
+bool DesktopUser::WaitForWindowTitled(const QString& title, std::chrono::milliseconds timeout)
+{
+    return WaitForWindowFound({QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)}, timeout);
+}
+
+bool DesktopUser::WaitForWindowFound(const QStringList& search, std::chrono::milliseconds timeout)
+{
     const bool mapped = WaitUntil(
         [&] {
             QString found;
             if (HasEnded())
                 return true;
             if (!Tool(QStringLiteral("xdotool"),
-                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid},
-                      &found))
+                      QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + search, &found))
                 return false;
             FWindow = found.section(QLatin1Char('\n'), 0, 0).trimmed();
             return !FWindow.isEmpty();

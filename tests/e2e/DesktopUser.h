@@ -28,6 +28,8 @@ public:
     // A variable for the program's environment, set before Start; an empty
     // value removes it from the environment this process passes on.
     void SetEnvironment(const QString& name, const QString& value) { FEnvironment[name] = value; }
+    // Standard error into this file instead of the output; set before Start.
+    void SetStandardErrorFile(const QString& path) { FErrorFile = path; }
     // Loads X resources ("Xft.dpi: 192") into the server with xrdb, as a
     // desktop session does before it starts programs.
     bool LoadResources(const QString& resources);
@@ -38,6 +40,9 @@ public:
     // Waits for the program's top-level window to be mapped and gives it the
     // keyboard focus.
     bool WaitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits for a window of exactly that title, whichever process of the
+    // program shows it, and gives it the keyboard focus.
+    bool WaitForWindowTitled(const QString& title, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     const QString& WindowId() const { return FWindow; }
     // The number of the program's windows on the screen now (a box adds one).
     int VisibleWindows();
@@ -69,11 +74,14 @@ public:
 
 private:
     bool HasEnded();
+    // Waits for the first visible window that xdotool's search finds so.
+    bool WaitForWindowFound(const QStringList& search, std::chrono::milliseconds timeout);
     bool Tool(const QString& program, const QStringList& arguments, QString* output = nullptr);
 
     QString FDisplay;
     QProcess FProgram;
     QString FWindow;
+    QString FErrorFile;
     std::map<QString, QString> FEnvironment;
     QString FLastError;
     QByteArray FProgramOutput;

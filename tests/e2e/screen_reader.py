@@ -5,7 +5,8 @@ Run inside a private session bus (dbus-run-session), which starts the AT-SPI
 bus and registry on demand. Starts its own Xvfb and the program in a scratch
 folder of three files, then, through pyatspi only: finds the Delete button by
 name, reads the file rows and their selected state, presses All through its
-action and hears every row become selected, then presses Delete and reads the
+action and hears the list's selection change once, reads every row selected,
+then presses Delete and reads the
 empty list. The accessible tree is dumped to the artifacts folder.
 
 usage: screen_reader.py PROGRAM ARTIFACTS_DIR
@@ -167,10 +168,14 @@ def main():
         gauge = find(application, "progress bar", "Progress")
         check(gauge is not None and value(gauge) == " value=0 min=0 max=100", "the gauge reads its value and range")
         every = find(application, "push button", "All")
-        selected = lambda events: [name for _, role, name, on in events if role == "list item" and on == 1]
-        events = heard(["object:state-changed:selected"], lambda: press(every),
-                       lambda events: len(selected(events)) == len(ROWS))
-        check(sorted(selected(events)) == sorted(ROWS), "pressing All is heard row by row: %s" % selected(events))
+        events = heard(["object:selection-changed", "object:state-changed:selected"], lambda: press(every),
+                       lambda events: ("object:selection-changed", "list", "Files", 0) in events)
+        # One change of the whole selection, told for the list, never row by
+        # row. Qt's bridge passes it on as selection-changed from Qt 6.5 on;
+        # Qt 6.4's drops it, and the rows' states are read instead.
+        check([event for event in events if event[1] == "list item"] == [] and
+              events.count(("object:selection-changed", "list", "Files", 0)) <= 1,
+              "pressing All is heard as one change of the list's selection at most: %s" % events)
         wait_for(lambda: all(selected for _, selected in rows(files)), "every row then reads selected")
         print("rows: %s" % rows(files), flush=True)
 

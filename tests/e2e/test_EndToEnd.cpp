@@ -386,6 +386,21 @@ TEST_F(EndToEnd, FilesNamedOnTheCommandLineAreSelectedAndDeleteWipesOnlyThem)
     ExpectWiped();
 }
 
+TEST_F(EndToEnd, VerbosePrintsEachWipedFileAndTheCounts)
+{
+    MakeFiles({{"a", 10, false}, {"b", 300, true}, {"c d", 101, true}});
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram({QStringLiteral("-v"), QStringLiteral("listed/b"), QStringLiteral("listed/c d")}, ".ss"));
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+d")}));
+    ExpectWiped();
+    ASSERT_TRUE(FUser->Press({QStringLiteral("alt+x")}));
+    ExpectExitCodeZero();
+    EXPECT_TRUE(FUser->Output().contains("b\t300 bytes\twiped\n"
+                                         "c d\t101 bytes\twiped\n"
+                                         "2 files: 2 wiped, 0 failed, 0 kept\n"))
+        << FUser->Output().toStdString();
+}
+
 // One start of the program: its arguments, where it starts, and what it does.
 // "{base}" in an argument stands for the test's folder, "{display}" for the X
 // display. A row without a window runs with no display at all, so that any
@@ -405,14 +420,11 @@ struct CommandLineCase {
     bool displayByOptions;
 };
 
-TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
+// Every command line tried, each with what it must do.
+std::vector<CommandLineCase> CommandLineCases()
 {
-    MakeFiles({{"a", 1, false}, {"b", 2, false}, {"c", 3, false}, {"d", 4, false}});
-    ASSERT_TRUE(QDir(FBase.path()).mkdir(QStringLiteral("other")));
-    WriteWhole(FBase.filePath(QStringLiteral("other/x")).toLocal8Bit(), "x");
-    WriteWhole(Listed(".dot"), "dot"); // listed only when dot names are shown
     const char* const help = "^Usage: vivivodod \\[.*See vivivodod\\(1\\)\\.\\n$";
-    const std::vector<CommandLineCase> cases = {
+    return {
         {"none: the directory it starts in", {}, "listed", 0, "", "", true, "listed", "....", false},
         {"a directory", {"listed"}, "", 0, "", "", true, "listed", "....", false},
         {"a directory by its absolute path, the display told by Qt's own options",
@@ -501,13 +513,35 @@ TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
          "",
          false},
     };
-    const auto expand = [&](const QStringList& arguments) {
+}
+
+// The folders and files that the command lines name.
+class EndToEndCommandLine : public EndToEnd {
+protected:
+    void SetUp() override
+    {
+        EndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        MakeFiles({{"a", 1, false}, {"b", 2, false}, {"c", 3, false}, {"d", 4, false}});
+        ASSERT_TRUE(QDir(FBase.path()).mkdir(QStringLiteral("other")));
+        WriteWhole(FBase.filePath(QStringLiteral("other/x")).toLocal8Bit(), "x");
+        WriteWhole(Listed(".dot"), "dot"); // listed only when dot names are shown
+    }
+
+    QStringList expand(const QStringList& arguments) const
+    {
         QStringList expanded;
         for (QString argument : arguments)
             expanded << argument.replace(QStringLiteral("{base}"), FBase.path())
                             .replace(QStringLiteral("{display}"), FServer.Display());
         return expanded;
-    };
+    }
+};
+
+TEST_F(EndToEndCommandLine, EachCommandLineThroughTheProgram)
+{
+    const std::vector<CommandLineCase> cases = CommandLineCases();
     const auto checkRow = [&](size_t i) {
         const CommandLineCase& row = cases[i];
         const QString startIn = FBase.filePath(QString::fromLatin1(row.startIn));
@@ -554,6 +588,49 @@ TEST_F(EndToEnd, EachCommandLineThroughTheProgram)
     }
     for (const TFile& file : FFiles)
         EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size)) << file.Name << " changed";
+}
+
+// A file manager's "Open With" starts the program with standard error going
+// nowhere a user looks: with a display there the error also shows in a box,
+// which ends the program with the same code once dismissed; without one the
+// program ends at once as before.
+TEST_F(EndToEndCommandLine, AnErrorStartedFromTheDesktopAlsoShowsInABox)
+{
+    int tried = 0;
+    const auto checkRow = [&](const CommandLineCase& row, bool display) {
+        const QString errorFile = FBase.filePath(QStringLiteral("stderr-%1").arg(++tried));
+        FUser = std::make_unique<DesktopUser>(FServer.Display());
+        FUser->SetStandardErrorFile(errorFile);
+        if (!display)
+            FUser->SetEnvironment(QStringLiteral("DISPLAY"), QString());
+        ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), FBase.filePath(QString::fromLatin1(row.startIn)),
+                                 expand(row.arguments)))
+            << FUser->Diagnostics().toStdString();
+        int exitCode = -1;
+        if (display) {
+            ASSERT_TRUE(FUser->WaitForWindowTitled(QStringLiteral("Vivivodod"))) << FUser->Diagnostics().toStdString();
+            FUser->Screenshot(QDir(QStringLiteral(VIVIVODOD_ARTIFACTS))
+                                  .filePath(QStringLiteral("command-line-box-%1.png").arg(tried)));
+            EXPECT_FALSE(FUser->WaitForExit(exitCode, std::chrono::milliseconds(300))) << "ended under its box";
+            ASSERT_TRUE(FUser->Press({QStringLiteral("Return")}));
+        }
+        ASSERT_TRUE(FUser->WaitForExit(exitCode, std::chrono::seconds(display ? 20 : 5)))
+            << FUser->Diagnostics().toStdString();
+        EXPECT_EQ(exitCode, 2);
+        // First the line, as on a terminal; the box's toolkit may add its own
+        // warnings after it (no runtime folder here, say).
+        const std::string error = ReadWhole(QFile::encodeName(errorFile));
+        EXPECT_EQ(error.substr(0, std::string(row.error).size()), row.error) << error;
+    };
+    for (const CommandLineCase& row : CommandLineCases()) {
+        if (row.exitCode != 2)
+            continue;
+        for (const bool display : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (display ? ", a display there" : ", no display"));
+            checkRow(row, display);
+        }
+    }
+    EXPECT_EQ(tried, 10);
 }
 
 TEST_F(EndToEnd, CtrlHShowsDotFilesAndTheListFollowsTheDisk)

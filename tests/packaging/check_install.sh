@@ -21,6 +21,19 @@ for key in Type=Application Name=Vivivodod 'Exec=vivivodod %F' Icon=vivivodod Te
 done
 # Files only: the program is no handler of folders.
 ! grep -q '^MimeType=.*inode/directory' "$desktop" || fail "desktop entry claims folders"
+# KDE's file manager: an action for files, never for folders, that hands them
+# over as the desktop entry does.
+servicemenu="$root/share/kio/servicemenus/vivivodod-wipe.desktop"
+[ -f "$servicemenu" ] || fail "no KDE service menu"
+desktop-file-validate "$servicemenu" || fail "service menu rejected"
+for key in 'Actions=wipe;' 'X-KDE-ServiceTypes=KonqPopupMenu/Plugin,all/allfiles' NoDisplay=true; do
+    grep -qx "$key" "$servicemenu" || fail "service menu lacks $key"
+done
+action="$(sed -n '/^\[Desktop Action wipe\]$/,/^\[/p' "$servicemenu")"
+for key in 'Name=Wipe with Vivivodod' 'Exec=vivivodod %F' Icon=vivivodod; do
+    echo "$action" | grep -qx "$key" || fail "service menu action lacks $key"
+done
+! grep -q 'inode/directory\|all/all\b' "$servicemenu" || fail "service menu offers itself for folders"
 for size in 16 32 48 64 128 256; do
     icon="$root/share/icons/hicolor/${size}x${size}/apps/vivivodod.png"
     [ -f "$icon" ] || fail "no ${size}x${size} icon"
@@ -60,6 +73,7 @@ zcat "$doc/changelog.gz" | head -1 | grep -q '^vivivodod (' || fail "no changelo
 deb="$(ls "$work"/deb/*.deb)"
 contents="$(dpkg-deb -c "$deb")"
 for path in ./usr/bin/vivivodod ./usr/share/applications/vivivodod.desktop \
+            ./usr/share/kio/servicemenus/vivivodod-wipe.desktop \
             ./usr/share/icons/hicolor/16x16/apps/vivivodod.png ./usr/share/icons/hicolor/32x32/apps/vivivodod.png \
             ./usr/share/man/man1/vivivodod.1.gz ./usr/share/metainfo/org.vivivodod.Vivivodod.metainfo.xml \
             ./usr/share/doc/vivivodod/copyright ./usr/share/doc/vivivodod/changelog.gz; do

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include "platform/system/DirectoryListing.h"
+#include "platform/system/Exception.h"
 #include "platform/widgets/Shell.h"
 #include "support/ScratchDirectory.h"
 
@@ -126,4 +127,39 @@ TEST_F(DesktopShell, TheOpenerIgnoresNoSignalThatThisProgramIgnores)
     const std::vector<TStart> starts = Starts(1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts.front().Ignored & (1ULL << (SIGXFSZ - 1)), 0u);
+}
+
+// An opener that cannot be started is said so, with the package it comes in;
+// an opener that starts is never reported, whatever it does then.
+TEST_F(DesktopShell, AnOpenerThatCannotStartIsReported)
+{
+    const struct {
+        const char* name;
+        const char* opener;  // the text of bin/xdg-open; none: not on PATH
+        const char* message; // empty: nothing reported
+    } cases[] = {
+        {"not on PATH", nullptr,
+         "Cannot open the file: the desktop's opener xdg-open is not installed (it comes with "
+         "xdg-utils)"},
+        {"its interpreter missing", "#!/nonexistent/sh\n",
+         "Cannot open the file: the desktop's opener xdg-open cannot be started: No such file or directory (it comes "
+         "with xdg-utils)"},
+        {"started, then failing", "#!/bin/sh\nexit 4\n", ""},
+    };
+    TDesktopShell shell;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        unlink("bin/xdg-open");
+        if (row.opener)
+            WriteWhole("bin/xdg-open", row.opener, 0755);
+        // Only the scratch opener: none of the system's.
+        qputenv("PATH", JoinPath(FRoot, "bin"));
+        std::string message;
+        try {
+            shell.OpenFile(JoinPath(FRoot, "a.txt"));
+        } catch (const Exception& failure) {
+            message = failure.Message().toStdString();
+        }
+        EXPECT_EQ(message, row.message);
+    }
 }

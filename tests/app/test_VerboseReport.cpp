@@ -1,0 +1,99 @@
+// What --verbose prints of a Delete command on real files: a line for each
+// selected file as it is done, then the counts.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <unistd.h>
+
+#include "app/DeleteCommand.h"
+#include "app/VerboseReport.h"
+#include "platform/system/Exception.h"
+#include "platform/system/FileServices.h"
+#include "support/FakeFileProbe.h"
+#include "support/ScratchDirectory.h"
+#include "support/SelectedFilesWindow.h"
+
+namespace {
+
+// Everything written to a stream, read back from its start.
+std::string Written(std::FILE* stream)
+{
+    std::string text;
+    std::rewind(stream);
+    char buffer[256];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+        text.append(buffer, got);
+    return text;
+}
+
+class VerboseReport : public ScratchDirectoryTest {
+protected:
+    void TearDown() override
+    {
+        if (stream)
+            std::fclose(stream);
+        ScratchDirectoryTest::TearDown();
+    }
+
+    std::FILE* stream = std::tmpfile();
+    TPosixFileServices files;
+};
+
+} // namespace
+
+TEST_F(VerboseReport, EachFileAsItIsDoneThenTheCounts)
+{
+    ASSERT_NE(stream, nullptr);
+    // Wiped, then a file gone since it was listed stops the command, and the
+    // one after it is kept. A name is shown as the list shows it.
+    WriteWhole("new\nline", std::string(300, 'a'));
+    WriteWhole("gone", "g");
+    WriteWhole("after", std::string(5, 'c'));
+    TSelectedFilesWindow window({"new\nline", "gone", "after"});
+    TDeleteCommand command(window, files);
+    TVerboseReport report(stream);
+    command.SetObserver(&report);
+    files.ReleaseHeld();
+    ASSERT_EQ(unlink("gone"), 0);
+    EXPECT_THROW(command.deletebuttonClick(), EInOutError);
+
+    // A second run counts afresh.
+    WriteWhole("second", std::string(1000, 'd'));
+    TSelectedFilesWindow secondWindow({"second"});
+    TDeleteCommand second(secondWindow, files);
+    second.SetObserver(&report);
+    second.deletebuttonClick();
+
+    EXPECT_EQ(Written(stream), "new\\nline\t300 bytes\twiped\n"
+                               "gone\t?\tFile not found.\n"
+                               "after\t5 bytes\tkept\n"
+                               "3 files: 1 wiped, 1 failed, 1 kept\n"
+                               "second\t1000 bytes\twiped\n"
+                               "1 file: 1 wiped, 0 failed, 0 kept\n");
+    EXPECT_FALSE(Exists("new\nline"));
+    EXPECT_TRUE(Exists("after"));
+}
+
+TEST_F(VerboseReport, ACancelledCommandKeepsEveryFile)
+{
+    ASSERT_NE(stream, nullptr);
+    WriteWhole("a", "aa");
+    WriteWhole("b", "bbb");
+    // On a copy-on-write volume the user is asked first, and Cancel opens nothing.
+    FakeFileProbe probe;
+    for (const char* name : {"a", "b"})
+        probe.Files[name] = TFileFacts{BTRFS_SUPER_MAGIC, 0u, false, QByteArray("/data/") + name};
+    TSelectedFilesWindow window({"a", "b"});
+    window.QuestionsExpected = true;
+    TDeleteCommand command(window, files, probe);
+    TVerboseReport report(stream);
+    command.SetObserver(&report);
+    command.deletebuttonClick();
+    EXPECT_EQ(Written(stream), "a\t2 bytes\tkept\n"
+                               "b\t3 bytes\tkept\n"
+                               "2 files: 0 wiped, 0 failed, 2 kept\n");
+    EXPECT_EQ(window.Questions.size(), 1u);
+}
