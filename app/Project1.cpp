@@ -24,7 +24,9 @@
 #include "platform/system/BesideLoop.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
+#include "platform/system/FileServices.h"
 #include "platform/system/FileSizeLimit.h"
+#include "platform/system/OverwriteReach.h"
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/Application.h"
 
@@ -168,6 +170,12 @@ int RunProject1(int argc, char** argv)
     }
     TQtArguments qtArguments(request.QtArguments);
     InitializePlatform(qtArguments.Count(), qtArguments.Values());
+    // exit() destroys the function statics made after the handler was
+    // registered before it runs it: the services the wipe works through
+    // (which close its open file when they go) are made first, so that a
+    // wipe stopped from the handler still writes, flushes and closes.
+    SystemFileServices();
+    SystemFileProbe();
     // After the platform's own objects, so that it runs before they are destroyed.
     std::atexit(EndWithoutTheLoop);
     int exitCode = 0;

@@ -1,5 +1,7 @@
 #include "e2e/DesktopUser.h"
 
+#include <csignal>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -156,6 +158,20 @@ QSize DesktopUser::ScreenSize()
     return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
 }
 
+bool DesktopUser::SendSignal(int signal)
+{
+    if (FProgram.state() == QProcess::NotRunning || ::kill(pid_t(FProgram.processId()), signal) != 0) {
+        FLastError = QStringLiteral("cannot send signal %1 to the program").arg(signal);
+        return false;
+    }
+    return true;
+}
+
+bool DesktopUser::KillConnection()
+{
+    return Tool(QStringLiteral("xdotool"), {QStringLiteral("windowkill"), FWindow});
+}
+
 bool DesktopUser::Click(QPoint point, const QString& modifier)
 {
     QStringList arguments{QStringLiteral("mousemove"), QStringLiteral("--window"), FWindow, QString::number(point.x()),
@@ -193,6 +209,14 @@ bool DesktopUser::WaitForExit(int& exitCode, std::chrono::milliseconds timeout)
     }
     exitCode = FProgram.exitStatus() == QProcess::NormalExit ? FProgram.exitCode() : -1;
     return true;
+}
+
+int DesktopUser::KilledBy() const
+{
+    // For a crash, QProcess keeps the signal's number as the exit code.
+    return FProgram.state() == QProcess::NotRunning && FProgram.exitStatus() == QProcess::CrashExit
+               ? FProgram.exitCode()
+               : 0;
 }
 
 QByteArray DesktopUser::Output()

@@ -44,6 +44,7 @@ public:
     // program shows it, and gives it the keyboard focus.
     bool WaitForWindowTitled(const QString& title, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     const QString& WindowId() const { return FWindow; }
+    qint64 ProcessId() const { return FProgram.processId(); }
     // The number of the program's windows on the screen now (a box adds one).
     int VisibleWindows();
     // The directory the running program has made its current one.
@@ -53,6 +54,12 @@ public:
     QRect WindowGeometry();
     // The size of the screen, in the server's pixels.
     QSize ScreenSize();
+
+    // Sends the signal to the program; true when it could be sent.
+    bool SendSignal(int signal);
+    // Has the X server close the program's connection (xdotool windowkill),
+    // as when the display goes away under a running program.
+    bool KillConnection();
 
     // A left click at a point of the window's client area, with a modifier
     // key ("ctrl", "shift") held down when one is given.
@@ -66,6 +73,8 @@ public:
     // True when the program ended within the time; its exit code then, or -1
     // when it crashed.
     bool WaitForExit(int& exitCode, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Once it has ended: the signal that killed it, 0 when it exited itself.
+    int KilledBy() const;
 
     // Everything the program has written so far, both channels in one.
     QByteArray Output();

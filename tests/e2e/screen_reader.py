@@ -9,7 +9,11 @@ action and hears the list's selection change once, reads every row selected,
 then presses Delete and reads the
 empty list. The accessible tree is dumped to the artifacts folder.
 
-usage: screen_reader.py PROGRAM ARTIFACTS_DIR
+With a third argument, the library that slows the program's flushes, it
+instead presses All while the last file of a Delete is flushed, and checks
+that nothing comes of it.
+
+usage: screen_reader.py PROGRAM ARTIFACTS_DIR [SLOW_FLUSH_LIBRARY]
 """
 import os
 import shutil
@@ -30,6 +34,9 @@ ROWS = [
     # An empty file draws no size.
     "c.txt, 1/5/97, 2:07:08 pm",
 ]
+
+# The file whose flush is slowed in the scenario of a press during the wipe.
+LAST = "c.txt"
 
 failures = []
 
@@ -132,8 +139,95 @@ def heard(kinds, during, enough):
     return events
 
 
+def hear_select_and_delete(application, folder, artifacts):
+    window = wait_for(lambda: find(application, "frame", "Vivivodod"), "its main window is a frame 'Vivivodod'")
+    delete = wait_for(lambda: find(application, "push button", "Delete"), "the Delete button is found by name")
+    files = find(application, "list", "Files")
+    if not (window and delete and files):
+        return
+    check(actions(delete)[:1] == [("Press", "Alt+D")], "Delete is pressed by its action or Alt+D: %s" % actions(delete))
+    with open(os.path.join(artifacts, "at-spi-tree.txt"), "w") as out:
+        dump(application, out)
+
+    check(rows(files) == [(name, False) for name in ROWS], "the rows read as drawn, none selected: %s" % rows(files))
+    folders = find(application, "list", "Folders")
+    current = [row.name for row in folders if "selected" in states(row)] if folders else []
+    check(current == [os.path.basename(folder)], "the folder list marks the open folder: %s" % current)
+    gauge = find(application, "progress bar", "Progress")
+    check(gauge is not None and value(gauge) == " value=0 min=0 max=100", "the gauge reads its value and range")
+    every = find(application, "push button", "All")
+    events = heard(["object:selection-changed", "object:state-changed:selected"], lambda: press(every),
+                   lambda events: ("object:selection-changed", "list", "Files", 0) in events)
+    # One change of the whole selection, told for the list, never row by
+    # row. Qt's bridge passes it on as selection-changed from Qt 6.5 on;
+    # Qt 6.4's drops it, and the rows' states are read instead.
+    check([event for event in events if event[1] == "list item"] == [] and
+          events.count(("object:selection-changed", "list", "Files", 0)) <= 1,
+          "pressing All is heard as one change of the list's selection at most: %s" % events)
+    wait_for(lambda: all(selected for _, selected in rows(files)), "every row then reads selected")
+    print("rows: %s" % rows(files), flush=True)
+
+    # While the wipe holds the program, the window is disabled and the
+    # gauge moves; both are announced, then the window is enabled again.
+    events = heard(["object:state-changed:enabled", "object:property-change:accessible-value"],
+                   lambda: press(delete),
+                   lambda events: ("object:state-changed:enabled", "push button", "Delete", 1) in events)
+    print("heard during Delete: %s" % sorted(set(events)), flush=True)
+    for event, what in [(("object:state-changed:enabled", "push button", "Delete", 0), "Delete disabled"),
+                        (("object:state-changed:enabled", "frame", "Vivivodod", 0), "the window disabled"),
+                        (("object:property-change:accessible-value", "progress bar", "Progress", 0),
+                         "the gauge's value changes"),
+                        (("object:state-changed:enabled", "push button", "Delete", 1), "Delete enabled again")]:
+        check(event in events, "heard during Delete: " + what)
+    wait_for(lambda: files.childCount == 0, "after Delete the list reads empty")
+    wait_for(lambda: not os.listdir(folder), "and the files are gone from the disk")
+
+    press(find(application, "push button", "About"))
+    about = wait_for(lambda: find(application, "dialog", "About"), "About opens a dialog 'About'")
+    if about:
+        with open(os.path.join(artifacts, "at-spi-tree.txt"), "a") as out:
+            dump(about, out, 1)
+        for role, name in [("image", "Vivivodod"), ("label", "Vivivodod"), ("label", "Version 1.00"),
+                           ("label", "FreeWare")]:
+            check(find(about, role, name) is not None, "the About box shows %s '%s'" % (role, name))
+        ok = find(about, "push button", "OK")
+        check(ok is not None and "is default" in states(ok), "its OK button is the default one")
+
+
+def press_all_during_the_last_flush(application, folder):
+    """With a.txt and c.txt selected, Delete is pressed, and All while the
+    last file is flushed: All offers no action then and the press fails, and
+    once the wipe has ended no row has become selected."""
+    delete = wait_for(lambda: find(application, "push button", "Delete"), "the Delete button is found by name")
+    every = find(application, "push button", "All")
+    files = find(application, "list", "Files")
+    if not (delete and every and files):
+        return
+    check(rows(files) == [(ROWS[0], True), (ROWS[1], False), (ROWS[2], True)],
+          "the files named on the command line read selected: %s" % rows(files))
+    check(press(delete), "Delete is pressed")
+    last = os.path.join(folder, LAST)
+    # a.txt is deleted once flushed; right after, c.txt's flush begins.
+    wait_for(lambda: not os.path.exists(os.path.join(folder, "a.txt")), "the first file is wiped")
+    offered = actions(every)
+    pressed = press(every)
+    check(os.path.exists(last), "All was pressed during the last file's flush")
+    check(offered == [], "All offers no action during the wipe: %s" % offered)
+    check(not pressed, "pressing All during the wipe fails")
+    wait_for(lambda: not os.path.exists(last), "the wipe ends")
+    wait_for(lambda: "enabled" in states(delete), "Delete is enabled again")
+    # A press kept back would be carried out about now.
+    time.sleep(1)
+    check(rows(files) == [(ROWS[1], False)], "no row became selected after the wipe: %s" % rows(files))
+    # The same press, now that the window is idle, is carried out.
+    check([name for name, _ in actions(every)][:1] == ["Press"], "All offers Press again: %s" % actions(every))
+    check(press(every), "pressing All after the wipe succeeds")
+    wait_for(lambda: rows(files) == [(ROWS[1], True)], "and selects the row left")
+
+
 def main():
     program, artifacts = os.path.abspath(sys.argv[1]), sys.argv[2]
+    slow_flush = sys.argv[3] if len(sys.argv) > 3 else None
     os.makedirs(artifacts, exist_ok=True)
     folder = tempfile.mkdtemp(prefix="vivivodod-at-spi-")
     for name, size in FILES.items():
@@ -143,67 +237,27 @@ def main():
     server, display = start_xvfb()
     environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C", TZ="UTC")
+    arguments = [program]
+    if slow_flush:
+        # The last file's flush takes seconds, as on a slow USB stick; a
+        # program built with AddressSanitizer wants its runtime loaded first.
+        sanitizer = os.environ.get("ASAN_OPTIONS")
+        environment.update(LD_PRELOAD=slow_flush, VIVIVODOD_TEST_FLUSH_FILE=LAST, VIVIVODOD_TEST_FLUSH_DELAY_MS="3000",
+                           ASAN_OPTIONS=(sanitizer + ":" if sanitizer else "") + "verify_asan_link_order=0")
+        arguments += ["a.txt", LAST]
     app = None
     try:
-        app = subprocess.Popen([program], cwd=folder, env=environment)
+        app = subprocess.Popen(arguments, cwd=folder, env=environment)
         desktop = pyatspi.Registry.getDesktop(0)
         application = wait_for(
             lambda: next((a for a in desktop if a is not None and a.name == "vivivodod"), None),
             "the program appears on the AT-SPI bus")
         if not application:
             return 1
-        window = wait_for(lambda: find(application, "frame", "Vivivodod"), "its main window is a frame 'Vivivodod'")
-        delete = wait_for(lambda: find(application, "push button", "Delete"), "the Delete button is found by name")
-        files = find(application, "list", "Files")
-        if not (window and delete and files):
-            return 1
-        check(actions(delete)[:1] == [("Press", "Alt+D")], "Delete is pressed by its action or Alt+D: %s" % actions(delete))
-        with open(os.path.join(artifacts, "at-spi-tree.txt"), "w") as out:
-            dump(application, out)
-
-        check(rows(files) == [(name, False) for name in ROWS], "the rows read as drawn, none selected: %s" % rows(files))
-        folders = find(application, "list", "Folders")
-        current = [row.name for row in folders if "selected" in states(row)] if folders else []
-        check(current == [os.path.basename(folder)], "the folder list marks the open folder: %s" % current)
-        gauge = find(application, "progress bar", "Progress")
-        check(gauge is not None and value(gauge) == " value=0 min=0 max=100", "the gauge reads its value and range")
-        every = find(application, "push button", "All")
-        events = heard(["object:selection-changed", "object:state-changed:selected"], lambda: press(every),
-                       lambda events: ("object:selection-changed", "list", "Files", 0) in events)
-        # One change of the whole selection, told for the list, never row by
-        # row. Qt's bridge passes it on as selection-changed from Qt 6.5 on;
-        # Qt 6.4's drops it, and the rows' states are read instead.
-        check([event for event in events if event[1] == "list item"] == [] and
-              events.count(("object:selection-changed", "list", "Files", 0)) <= 1,
-              "pressing All is heard as one change of the list's selection at most: %s" % events)
-        wait_for(lambda: all(selected for _, selected in rows(files)), "every row then reads selected")
-        print("rows: %s" % rows(files), flush=True)
-
-        # While the wipe holds the program, the window is disabled and the
-        # gauge moves; both are announced, then the window is enabled again.
-        events = heard(["object:state-changed:enabled", "object:property-change:accessible-value"],
-                       lambda: press(delete),
-                       lambda events: ("object:state-changed:enabled", "push button", "Delete", 1) in events)
-        print("heard during Delete: %s" % sorted(set(events)), flush=True)
-        for event, what in [(("object:state-changed:enabled", "push button", "Delete", 0), "Delete disabled"),
-                            (("object:state-changed:enabled", "frame", "Vivivodod", 0), "the window disabled"),
-                            (("object:property-change:accessible-value", "progress bar", "Progress", 0),
-                             "the gauge's value changes"),
-                            (("object:state-changed:enabled", "push button", "Delete", 1), "Delete enabled again")]:
-            check(event in events, "heard during Delete: " + what)
-        wait_for(lambda: files.childCount == 0, "after Delete the list reads empty")
-        wait_for(lambda: not os.listdir(folder), "and the files are gone from the disk")
-
-        press(find(application, "push button", "About"))
-        about = wait_for(lambda: find(application, "dialog", "About"), "About opens a dialog 'About'")
-        if about:
-            with open(os.path.join(artifacts, "at-spi-tree.txt"), "a") as out:
-                dump(about, out, 1)
-            for role, name in [("image", "Vivivodod"), ("label", "Vivivodod"), ("label", "Version 1.00"),
-                               ("label", "FreeWare")]:
-                check(find(about, role, name) is not None, "the About box shows %s '%s'" % (role, name))
-            ok = find(about, "push button", "OK")
-            check(ok is not None and "is default" in states(ok), "its OK button is the default one")
+        if slow_flush:
+            press_all_during_the_last_flush(application, folder)
+        else:
+            hear_select_and_delete(application, folder, artifacts)
     finally:
         if app:
             app.terminate()

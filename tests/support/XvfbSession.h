@@ -25,8 +25,10 @@ public:
     const QString& Display() const { return FDisplay; }
     const QString& Error() const { return FError; }
 
-private:
+    // Ends the server now; its clients lose their display.
     void Stop();
+
+private:
     QString ServerLog();
 
     pid_t FPid = -1;
