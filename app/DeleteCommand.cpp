@@ -9,9 +9,9 @@
 
 #include "app/OverwriteQuestion.h"
 #include "app/WindowOperations.h"
+#include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
-#include "platform/system/FileServices.h"
-#include "platform/system/OverwriteReach.h"
+#include "platform/system/SystemErrors.h"
 
 namespace {
 
@@ -53,10 +53,9 @@ void TDeleteCommand::gettotal()
     for (int index = 0; index < count; ++index) {
         if (!FWindow.EntrySelected(index))
             continue;
-        // The entry counts even when reading its name or normalising it fails.
+        // The entry counts even when reading its name fails.
         try {
             FSelectedNames.push_back(FWindow.EntryName(index));
-            changeattrib(FSelectedNames.back());
         } catch (...) {
             ++total;
             throw;
@@ -69,11 +68,18 @@ void TDeleteCommand::deletebuttonClick()
 {
     std::exception_ptr failure;
     FRunning = true;
-    const auto ended = qScopeGuard([this] { FRunning = false; });
+    const auto ended = qScopeGuard([this] {
+        FRunning = false;
+        FReach.reset();
+    });
     try {
         gettotal();
-        if (OverwriteReachesOrUserGoesAhead())
-            WipeSelection();
+        // The question comes before anything is changed: a Cancel leaves
+        // every file, and the list with its selection, as they were.
+        if (!OverwriteReachesOrUserGoesAhead())
+            return;
+        NormaliseSelection();
+        WipeSelection();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -81,16 +87,32 @@ void TDeleteCommand::deletebuttonClick()
 }
 
 // A wipe that cannot reach a file's old contents must not pass for one: where
-// the probe sees such files among the selected ones, the user is asked first.
-// On every other volume nothing is asked. True when the wipe is to go on.
+// the check sees such files among the selected ones, cannot look at one, or
+// finds one with other names that the overwrite reaches too, the user is
+// asked first. On every other volume nothing is asked. True when the wipe is
+// to go on.
 bool TDeleteCommand::OverwriteReachesOrUserGoesAhead()
 {
-    TOverwriteReach reach(FProbe);
+    FReach.emplace(FProbe);
+    FChecked.clear();
     std::vector<TOverwriteMiss> misses;
-    for (const QByteArray& name : FSelectedNames)
-        if (TOverwriteMiss miss = reach.MissOf(name))
+    int linked = 0;
+    for (const QByteArray& name : FSelectedNames) {
+        FChecked.push_back(FProbe.Facts(name));
+        if (TOverwriteMiss miss = FReach->MissOf(FChecked.back()))
             misses.push_back(std::move(miss));
-    return misses.empty() || FWindow.AskDeleteAnyway(OverwriteQuestion(misses, total));
+        if (FChecked.back().Regular && FChecked.back().Links > 1)
+            ++linked;
+    }
+    return (misses.empty() && linked == 0) || FWindow.AskDeleteAnyway(OverwriteQuestion(misses, total, linked));
+}
+
+// Normalises every selected file, before any file is opened and while the
+// window is still enabled.
+void TDeleteCommand::NormaliseSelection()
+{
+    for (const QByteArray& name : FSelectedNames)
+        changeattrib(name);
 }
 
 // Overwrites and deletes every selected entry, in list order, with the window busy.
@@ -100,21 +122,41 @@ void TDeleteCommand::WipeSelection()
     FWindow.SetMainWindowEnabled(false);
     done = 0;
     const int count = FWindow.EntryCount();
+    std::size_t selected = 0;
     for (int index = 0; index < count; ++index) {
-        if (FWindow.EntrySelected(index))
-            WipeEntry(index);
+        if (FWindow.EntrySelected(index)) {
+            // An entry selected beyond those checked (the list cannot change
+            // meanwhile) is taken for one that nothing is known of.
+            WipeEntry(index, selected < FChecked.size() ? FChecked[selected] : TFileFacts{});
+            ++selected;
+        }
     }
+}
+
+// The file opened for the wipe must be the file checked before the question,
+// still without a reason that was not asked about, and without other names
+// that were not: otherwise it is reported before anything is written to it.
+void TDeleteCommand::StopUnlessChecked(TFileHandle file, const TFileFacts& checked)
+{
+    const TFileFacts now = FFiles.FactsOf(file, checked);
+    const TMissReason asked = FReach->MissOf(checked).Reason;
+    const TMissReason found = FReach->MissOf(now).Reason;
+    const bool reasonNotAsked = found != TMissReason::None && found != asked && asked != TMissReason::CannotTell;
+    const bool namesNotAsked = now.Links > 1 && checked.Links <= 1;
+    if (!SameFile(now, checked) || reasonNotAsked || namesNotAsked)
+        throw EInOutError(kFileChangedSinceChecked);
 }
 
 // Overwrites, closes and deletes the file of one entry. A failure up to the
 // close leaves the file in place (closed) with the "X" bytes written so far;
 // it is not counted. A failed deletion leaves it overwritten, counted, and in
 // place, and ends the command as well.
-void TDeleteCommand::WipeEntry(int index)
+void TDeleteCommand::WipeEntry(int index, const TFileFacts& checked)
 {
     FWindow.KeepAlive();
     const TFileHandle file = FFiles.OpenForUpdate(FWindow.EntryName(index));
     try {
+        StopUnlessChecked(file, checked);
         std::int64_t remaining = FFiles.FileSize(file);
         std::array<char, kWipeBlockSize> block;
         block.fill(kFillByte);

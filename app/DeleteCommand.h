@@ -1,12 +1,14 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
 
-class TFileProbe;
-class TFileServices;
+#include "platform/system/FileServices.h"
+#include "platform/system/OverwriteReach.h"
+
 class TWindowOperations;
 
 // The bytes of one write of the wipe: one pass of a single byte value, no
@@ -14,11 +16,14 @@ class TWindowOperations;
 // overwrite the file.
 constexpr int kWipeBlockSize = 100;
 
-// The Delete command of the main window: normalises the attributes of every
-// selected file, then overwrites each one in place with "X" in a single pass,
-// flushes and closes it, advances the gauge and deletes it. Where the probe
-// shows that an overwrite would not reach the old contents of some of the
-// files, it asks first, and a Cancel ends it before any file is opened. The
+// The Delete command of the main window: checks every selected file, asks
+// where the check shows that an overwrite would not reach a file's old
+// contents, cannot tell, or finds other names of the file (hard links), then
+// normalises the attributes of every selected file, overwrites each one in
+// place with "X" in a single pass, flushes and closes it, advances the gauge
+// and deletes it. Cancel changes nothing: no mode, no time, no selection.
+// Each file is checked again on the descriptor opened for its wipe: one that
+// is not the file checked, or has a reason now, is closed unwritten. The
 // first failure of open, size, write, close or delete ends the command after
 // the window has been restored, and goes on to the caller as EInOutError.
 // When the re-read of the list fails as well, that first failure is handed to
@@ -32,7 +37,7 @@ public:
     // Clears read-only, hidden and system and sets archive on one file; writes
     // only when that changes the word. Never reports a failure.
     void changeattrib(QByteArray name);
-    // Normalises every selected entry and counts them into total.
+    // Reads the names of the selected entries and counts them into total.
     void gettotal();
     // Runs the command.
     void deletebuttonClick();
@@ -45,8 +50,10 @@ public:
 
 private:
     bool OverwriteReachesOrUserGoesAhead();
+    void NormaliseSelection();
     void WipeSelection();
-    void WipeEntry(int index);
+    void WipeEntry(int index, const TFileFacts& checked);
+    void StopUnlessChecked(TFileHandle file, const TFileFacts& checked);
     void RestoreWindow(const std::exception_ptr& failure);
 
     TWindowOperations& FWindow;
@@ -54,4 +61,6 @@ private:
     bool FRunning = false;
     TFileProbe& FProbe;
     std::vector<QByteArray> FSelectedNames; // as the selection pass read them
+    std::vector<TFileFacts> FChecked;       // one per selected name, before the question
+    std::optional<TOverwriteReach> FReach;  // for the whole command: the mount table is read once
 };
