@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -146,22 +147,41 @@ protected:
             GTEST_SKIP() << "no X server for the end-to-end tests: " << FServer.Error().toStdString();
         ASSERT_TRUE(FBase.isValid());
         ASSERT_TRUE(QDir(FBase.path()).mkdir(QStringLiteral("listed")));
-        ASSERT_TRUE(QDir(FBase.path()).mkdir(QStringLiteral("links")));
         FUser = std::make_unique<DesktopUser>(FServer.Display());
     }
 
     QByteArray Listed(const std::string& name) const { return FBase.filePath("listed/").toLocal8Bit() + name.c_str(); }
-    QByteArray Link(const std::string& name) const { return FBase.filePath("links/").toLocal8Bit() + name.c_str(); }
+    void TearDown() override
+    {
+        for (const auto& held : FHeld)
+            close(held.second);
+    }
 
-    // Each file also gets a second name outside the listed folder, through
-    // which its bytes stay readable after the program deleted the first.
+    // Each file is also held open, so that its bytes stay readable after the
+    // program deleted it. (A second name would make the program ask first.)
     void MakeFiles(const std::vector<TFile>& files)
     {
         FFiles = files;
         for (size_t i = 0; i < files.size(); ++i) {
             WriteWhole(Listed(files[i].Name), Content(files[i].Name, files[i].Size));
-            ASSERT_EQ(link(Listed(files[i].Name).constData(), Link(files[i].Name).constData()), 0) << files[i].Name;
+            const int fd = open(Listed(files[i].Name).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << files[i].Name;
+            FHeld[files[i].Name] = fd;
         }
+    }
+
+    // The bytes of a file made by MakeFiles, read through the descriptor held
+    // on it, whether the program deleted the file or not.
+    std::string ReadHeld(const std::string& name) const
+    {
+        const int fd = FHeld.at(name);
+        struct stat status {};
+        if (fstat(fd, &status) != 0)
+            return std::string();
+        std::string bytes(size_t(status.st_size), '\0');
+        const ssize_t got = pread(fd, bytes.data(), bytes.size(), 0);
+        bytes.resize(got > 0 ? size_t(got) : 0);
+        return bytes;
     }
 
     // Started in the listed folder with no arguments, the program shows its
@@ -220,7 +240,7 @@ protected:
         ASSERT_TRUE(gone) << FUser->Diagnostics().toStdString();
         for (const TFile& file : FFiles) {
             const std::string original = Content(file.Name, file.Size);
-            const std::string linked = ReadWhole(Link(file.Name));
+            const std::string linked = ReadHeld(file.Name);
             if (file.Wiped) {
                 EXPECT_EQ(linked.size(), file.Size) << file.Name;
                 EXPECT_EQ(linked.find_first_not_of('X'), std::string::npos) << file.Name;
@@ -234,16 +254,12 @@ protected:
         ExpectList(remaining, "after-delete");
     }
 
-    // True once the first bytes of the file, read through its other name,
-    // have been overwritten: the wipe is under way.
+    // True once the first bytes of the file, read through the descriptor
+    // held on it, have been overwritten: the wipe is under way.
     bool WipeStarted(const std::string& name)
     {
         char first = 0;
-        const int fd = open(Link(name).constData(), O_RDONLY);
-        const bool read = fd >= 0 && pread(fd, &first, 1, 0) == 1;
-        if (fd >= 0)
-            close(fd);
-        return read && first == 'X';
+        return pread(FHeld.at(name), &first, 1, 0) == 1 && first == 'X';
     }
 
     // The wipe has ended and the program goes on running: no input given
@@ -265,6 +281,7 @@ protected:
     QTemporaryDir FBase;
     std::unique_ptr<DesktopUser> FUser;
     std::vector<TFile> FFiles;
+    std::map<std::string, int> FHeld; // name -> a descriptor open on the file
 };
 
 TEST_F(EndToEnd, ClickShiftClickAndCtrlClickChooseTheFilesTheDeleteButtonWipes)
@@ -593,10 +610,7 @@ TEST_F(EndToEnd, ViewHandsTheOpenerTheNameByteForByte)
     // Latin-1, not valid UTF-8: beyond the folder's own clean-up.
     const std::string name = "caf\xe9";
     MakeFiles({{name, 10, false}});
-    const auto remove = qScopeGuard([&] {
-        unlink(Listed(name).constData());
-        unlink(Link(name).constData());
-    });
+    const auto remove = qScopeGuard([&] { unlink(Listed(name).constData()); });
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(FUser->Click(RowPoint(0)));
     ExpectList("s", "selected");
