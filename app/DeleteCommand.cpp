@@ -14,6 +14,7 @@
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
 #include "platform/system/OverwriteReach.h"
+#include "platform/system/SystemErrors.h"
 #include "platform/system/VisibleName.h"
 
 namespace {
@@ -54,10 +55,9 @@ void TDeleteCommand::gettotal()
     for (int index = 0; index < count; ++index) {
         if (!FWindow.EntrySelected(index))
             continue;
-        // The entry counts even when reading its name or normalising it fails.
+        // The entry counts even when reading its name fails.
         try {
             FSelectedNames.push_back(FWindow.EntryName(index));
-            changeattrib(FSelectedNames.back());
         } catch (...) {
             ++total;
             throw;
@@ -70,29 +70,57 @@ void TDeleteCommand::deletebuttonClick()
 {
     std::exception_ptr failure;
     FRunning = true;
-    const auto ended = qScopeGuard([this] { FRunning = false; });
+    const auto ended = qScopeGuard([this] {
+        FRunning = false;
+        FReach.reset();
+    });
+    bool cancelled = false;
     try {
         gettotal();
-        if (OverwriteReachesOrUserGoesAhead())
+        // The question comes before anything is changed: a Cancel leaves
+        // every file, and the list with its selection, as they were.
+        cancelled = !OverwriteReachesOrUserGoesAhead();
+        if (!cancelled) {
+            NormaliseSelection();
             WipeSelection();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
     TellRestKeptAndEnd();
+    // Nothing was made busy, and a re-read would clear the selection.
+    if (cancelled)
+        return;
     RestoreWindow(failure);
 }
 
 // A wipe that cannot reach a file's old contents must not pass for one: where
-// the probe sees such files among the selected ones, the user is asked first.
-// On every other volume nothing is asked. True when the wipe is to go on.
+// the check sees such files among the selected ones, cannot look at one, or
+// finds one with other names that the overwrite reaches too, the user is
+// asked first. On every other volume nothing is asked. True when the wipe is
+// to go on.
 bool TDeleteCommand::OverwriteReachesOrUserGoesAhead()
 {
-    TOverwriteReach reach(FProbe);
+    FReach.emplace(FProbe);
+    FChecked.clear();
     std::vector<TOverwriteMiss> misses;
-    for (const QByteArray& name : FSelectedNames)
-        if (TOverwriteMiss miss = reach.MissOf(name))
+    int linked = 0;
+    for (const QByteArray& name : FSelectedNames) {
+        FChecked.push_back(FProbe.Facts(name));
+        if (TOverwriteMiss miss = FReach->MissOf(FChecked.back()))
             misses.push_back(std::move(miss));
-    return misses.empty() || FWindow.AskDeleteAnyway(OverwriteQuestion(misses, total));
+        if (FChecked.back().Regular && FChecked.back().Links > 1)
+            ++linked;
+    }
+    return (misses.empty() && linked == 0) || FWindow.AskDeleteAnyway(OverwriteQuestion(misses, total, linked));
+}
+
+// Normalises every selected file, before any file is opened and while the
+// window is still enabled.
+void TDeleteCommand::NormaliseSelection()
+{
+    for (const QByteArray& name : FSelectedNames)
+        changeattrib(name);
 }
 
 // Overwrites and deletes every selected entry, in list order, with the window busy.
@@ -102,12 +130,16 @@ void TDeleteCommand::WipeSelection()
     FWindow.SetMainWindowEnabled(false);
     done = 0;
     const int count = FWindow.EntryCount();
+    std::size_t selected = 0;
     for (int index = 0; index < count; ++index) {
         if (!FWindow.EntrySelected(index))
             continue;
         if (StopRequested())
             Stop(FWindow.EntryName(index), -1, 0);
-        WipeEntryTold(index);
+        // An entry selected beyond those checked (the list cannot change
+        // meanwhile) is taken for one that nothing is known of.
+        WipeEntryTold(index, selected < FChecked.size() ? FChecked[selected] : TFileFacts{});
+        ++selected;
     }
 }
 
@@ -128,16 +160,31 @@ void TDeleteCommand::Stop(const QByteArray& name, std::int64_t written, std::int
     throw EWipeStopped(FStop->Reason(), report);
 }
 
+// The file opened for the wipe must be the file checked before the question,
+// still without a reason that was not asked about, and without other names
+// that were not: otherwise it is reported before anything is written to it.
+void TDeleteCommand::StopUnlessChecked(TFileHandle file, const TFileFacts& checked)
+{
+    const TFileFacts now = FFiles.FactsOf(file, checked);
+    const TMissReason asked = FReach->MissOf(checked).Reason;
+    const TMissReason found = FReach->MissOf(now).Reason;
+    const bool reasonNotAsked = found != TMissReason::None && found != asked && asked != TMissReason::CannotTell;
+    const bool namesNotAsked = now.Links > 1 && checked.Links <= 1;
+    if (!SameFile(now, checked) || reasonNotAsked || namesNotAsked)
+        throw EInOutError(kFileChangedSinceChecked);
+}
+
 // Overwrites, closes and deletes the file of one entry. A failure up to the
 // close leaves the file in place (closed) with the "X" bytes written so far;
 // it is not counted. A failed deletion leaves it overwritten, counted, and in
 // place, and ends the command as well.
-void TDeleteCommand::WipeEntry(int index)
+void TDeleteCommand::WipeEntry(int index, const TFileFacts& checked)
 {
     const TFileHandle file = FFiles.OpenForUpdate(FWindow.EntryName(index));
     std::int64_t size = 0;
     std::int64_t written = 0;
     try {
+        StopUnlessChecked(file, checked);
         size = FFiles.FileSize(file);
         FEntrySize = size;
         std::int64_t remaining = size;
@@ -181,11 +228,11 @@ void TDeleteCommand::WipeEntry(int index)
     FFiles.Delete(file, FWindow.EntryName(index));
 }
 
-void TDeleteCommand::WipeEntryTold(int index)
+void TDeleteCommand::WipeEntryTold(int index, const TFileFacts& checked)
 {
     FEntrySize = -1;
     try {
-        WipeEntry(index);
+        WipeEntry(index, checked);
     } catch (const EWipeStopped&) {
         Tell(TWipeResult::Kept, QString());
         throw;

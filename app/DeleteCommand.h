@@ -3,14 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
 
 #include "app/WipeObserver.h"
+#include "platform/system/FileServices.h"
+#include "platform/system/OverwriteReach.h"
 
-class TFileProbe;
-class TFileServices;
 class TStopRequest;
 class TWindowOperations;
 
@@ -19,11 +20,14 @@ class TWindowOperations;
 // overwrite the file.
 constexpr int kWipeBlockSize = 100;
 
-// The Delete command of the main window: normalises the attributes of every
-// selected file, then overwrites each one in place with "X" in a single pass,
-// flushes and closes it, advances the gauge and deletes it. Where the probe
-// shows that an overwrite would not reach the old contents of some of the
-// files, it asks first, and a Cancel ends it before any file is opened. The
+// The Delete command of the main window: checks every selected file, asks
+// where the check shows that an overwrite would not reach a file's old
+// contents, cannot tell, or finds other names of the file (hard links), then
+// normalises the attributes of every selected file, overwrites each one in
+// place with "X" in a single pass, flushes and closes it, advances the gauge
+// and deletes it. Cancel changes nothing: no mode, no time, no selection.
+// Each file is checked again on the descriptor opened for its wipe: one that
+// is not the file checked, or has a reason now, is closed unwritten. The
 // first failure of open, size, write, close or delete ends the command after
 // the window has been restored, and goes on to the caller as EInOutError.
 // When the re-read of the list fails as well, that first failure is handed to
@@ -42,7 +46,7 @@ public:
     // Clears read-only, hidden and system and sets archive on one file; writes
     // only when that changes the word. Never reports a failure.
     void changeattrib(QByteArray name);
-    // Normalises every selected entry and counts them into total.
+    // Reads the names of the selected entries and counts them into total.
     void gettotal();
     // Runs the command.
     void deletebuttonClick();
@@ -61,12 +65,14 @@ public:
 
 private:
     bool OverwriteReachesOrUserGoesAhead();
+    void NormaliseSelection();
     void WipeSelection();
-    void WipeEntry(int index);
+    void WipeEntry(int index, const TFileFacts& checked);
+    void StopUnlessChecked(TFileHandle file, const TFileFacts& checked);
     bool StopRequested() const;
     [[noreturn]] void Stop(const QByteArray& name, std::int64_t written, std::int64_t size) const;
     // WipeEntry, its outcome told to the observer.
-    void WipeEntryTold(int index);
+    void WipeEntryTold(int index, const TFileFacts& checked);
     void Tell(TWipeResult result, const QString& reason);
     // The selected files not told of yet are kept; then the end is told.
     void TellRestKeptAndEnd();
@@ -79,6 +85,8 @@ private:
     const TStopRequest* FStop = nullptr;
     std::vector<QByteArray> FSelectedNames; // as the selection pass read them
     TWipeObserver* FObserver = nullptr;
-    std::size_t FTold = 0;        // of FSelectedNames, told to the observer
-    std::int64_t FEntrySize = -1; // of the file being wiped, once known
+    std::size_t FTold = 0;                 // of FSelectedNames, told to the observer
+    std::int64_t FEntrySize = -1;          // of the file being wiped, once known
+    std::vector<TFileFacts> FChecked;      // one per selected name, before the question
+    std::optional<TOverwriteReach> FReach; // for the whole command: the mount table is read once
 };

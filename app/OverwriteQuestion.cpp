@@ -32,14 +32,17 @@ QString WhereTheyAre(TMissReason reason)
         return QStringLiteral("in blocks shared with other files or snapshots");
     case TMissReason::JournalledData:
         return QStringLiteral("on a volume that journals file data (%1)");
+    case TMissReason::CannotTell:
+        break; // a sentence of its own
     }
     return QString();
 }
 
-// Where nothing can be seen of what the far side keeps, it may keep nothing.
+// Where nothing can be seen of what the far side keeps, it may keep nothing;
+// a journal keeps its copies only until it wraps around.
 bool OnlyMayKeep(TMissReason reason)
 {
-    return reason == TMissReason::Network || reason == TMissReason::UserSpace;
+    return reason == TMissReason::Network || reason == TMissReason::UserSpace || reason == TMissReason::JournalledData;
 }
 
 // "a", "a or b", "a, b or c".
@@ -50,21 +53,38 @@ QString Alternatives(const QStringList& items)
     return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + items.back();
 }
 
-QString Subject(int affected, int selected)
+// "The selected file", "Both selected files", "2 of the 5 selected files".
+QString Files(int affected, int selected)
 {
     if (affected == selected)
-        return selected == 1   ? QStringLiteral("The selected file is")
-               : selected == 2 ? QStringLiteral("Both selected files are")
-                               : QStringLiteral("All %1 selected files are").arg(selected);
-    return QStringLiteral("%1 of the %2 selected files %3")
-        .arg(affected)
-        .arg(selected)
-        .arg(affected == 1 ? "is" : "are");
+        return selected == 1   ? QStringLiteral("The selected file")
+               : selected == 2 ? QStringLiteral("Both selected files")
+                               : QStringLiteral("All %1 selected files").arg(selected);
+    return QStringLiteral("%1 of the %2 selected files").arg(affected).arg(selected);
 }
 
-} // namespace
+QString Subject(int affected, int selected)
+{
+    return Files(affected, selected) + (affected == 1 ? QStringLiteral(" is") : QStringLiteral(" are"));
+}
 
-QString OverwriteQuestion(const std::vector<TOverwriteMiss>& misses, int selected)
+// The files whose volume would not tell, with the first reason given.
+QString CannotTellSentence(int affected, int selected, const QString& why)
+{
+    const bool one = affected == 1;
+    return QStringLiteral("%1 could not be checked (%2), so overwriting %3 may leave %4 old contents on the disk.")
+        .arg(Files(affected, selected), why, one ? "it" : "them", one ? "its" : "their");
+}
+
+QString HardLinkSentence(int linked, int selected)
+{
+    const bool one = linked == 1;
+    return QStringLiteral("%1 %2 other names elsewhere (hard links): %3 will read \"X\" under every name.")
+        .arg(Files(linked, selected), one ? "has" : "have", one ? "it" : "they");
+}
+
+// The sentences for the reasons other than CannotTell.
+QString MissSentences(const std::vector<TOverwriteMiss>& misses, int selected)
 {
     // Each reason once, in the order the files came.
     std::vector<TPlace> places;
@@ -92,4 +112,22 @@ QString OverwriteQuestion(const std::vector<TOverwriteMiss>& misses, int selecte
                 : QStringLiteral("Overwriting %1 may leave %2 old contents on the disk.")
                       .arg(one ? "it" : "them", one ? "its" : "their");
     return Subject(affected, selected) + QLatin1Char(' ') + Alternatives(where) + QStringLiteral(". ") + consequence;
+}
+
+} // namespace
+
+QString OverwriteQuestion(const std::vector<TOverwriteMiss>& misses, int selected, int linked)
+{
+    std::vector<TOverwriteMiss> seen;
+    std::vector<TOverwriteMiss> unchecked;
+    for (const TOverwriteMiss& miss : misses)
+        (miss.Reason == TMissReason::CannotTell ? unchecked : seen).push_back(miss);
+    QStringList sentences;
+    if (!seen.empty())
+        sentences.push_back(MissSentences(seen, selected));
+    if (!unchecked.empty())
+        sentences.push_back(CannotTellSentence(int(unchecked.size()), selected, unchecked.front().FileSystem));
+    if (linked > 0)
+        sentences.push_back(HardLinkSentence(linked, selected));
+    return sentences.join(QLatin1Char(' '));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <QFile>
 
 #include "platform/system/Exception.h"
+#include "platform/system/PrivateName.h"
 
 namespace {
 
@@ -141,7 +143,10 @@ std::vector<TListedEntry> ListDirectory(const QByteArray& directory, TFileType f
         if (kind == TKind::Directory)
             wanted = (fileType & ftDirectory) && (!hidden || (fileType & ftHidden));
         else if (kind == TKind::File)
-            wanted = FileWanted(fileType, hidden, [&] { return OwnerMayNotWrite(fd, name, status, haveStatus); });
+            // A wiped file left under its private name by a failure or a
+            // crash shows even among hidden names, to be seen and wiped.
+            wanted = FileWanted(fileType, hidden && !IsPrivateName(QByteArray::fromRawData(name, int(strlen(name)))),
+                                [&] { return OwnerMayNotWrite(fd, name, status, haveStatus); });
         if (!wanted)
             continue;
         QByteArray bytes(name);

@@ -45,7 +45,8 @@ private:
 // as "[name]") without regard to case. Only regular files and directories are
 // candidates: symbolic links, devices, FIFOs and sockets never are.
 //  - With ftNormal, every regular file whose name does not begin with "." is
-//    listed, and dot files too with ftHidden.
+//    listed, and dot files too with ftHidden. A file under the Delete
+//    command's private name (IsPrivateName) counts as not hidden.
 //  - Without it, only files carrying a requested attribute: ftReadOnly (the
 //    owner may not write), ftHidden (a dot name), ftArchive (every file).
 //  - ftDirectory adds the subdirectories ("." and ".." never), dot ones only

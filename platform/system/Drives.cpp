@@ -86,10 +86,24 @@ std::vector<TMountEntry> ParseMountInfo(const QString& text)
         if (separator + 3 < fields.size())
             for (const QString& option : fields[separator + 3].split(QLatin1Char(','), Qt::SkipEmptyParts))
                 options.push_back(Unescape(option));
+        bool numbered = false;
+        const int id = fields[0].toInt(&numbered);
         mounts.push_back({Unescape(fields[4]), fields[separator + 1], Unescape(fields[separator + 2]),
-                          Unescape(fields[3]), options});
+                          Unescape(fields[3]), options, numbered ? id : -1, fields[2]});
     }
     return mounts;
+}
+
+const TMountEntry* MountById(const std::vector<TMountEntry>& mounts, std::optional<int> mountId, const QString& device)
+{
+    if (mountId)
+        for (const TMountEntry& mount : mounts)
+            if (mount.MountId == *mountId)
+                return &mount;
+    for (const TMountEntry& mount : mounts)
+        if (mount.Device == device)
+            return &mount;
+    return nullptr;
 }
 
 const TMountEntry* MountHolding(const std::vector<TMountEntry>& mounts, const QString& path)

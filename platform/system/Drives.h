@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -18,7 +19,16 @@ struct TMountEntry {
     QString Source;
     QString Root;
     QStringList Options;
+    // The mount's own number and the device of its file system ("8:1"), by
+    // which a file found through a descriptor is placed without its path.
+    int MountId = -1;
+    QString Device;
 };
+
+// The mount numbered mountId, else the first mount of device (a bind mount
+// shows the same file system, with the same type and options); nullptr when
+// neither is in the table.
+const TMountEntry* MountById(const std::vector<TMountEntry>& mounts, std::optional<int> mountId, const QString& device);
 
 // The mounts of a mountinfo text, in its order; malformed lines are skipped.
 std::vector<TMountEntry> ParseMountInfo(const QString& text);

@@ -5,7 +5,6 @@
 #include <cstdio> // renameat2
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <QScopeGuard>
 
 #include "platform/system/Exception.h"
+#include "platform/system/PrivateName.h"
 #include "platform/system/SystemErrors.h"
 
 namespace {
@@ -42,56 +42,15 @@ bool IsHiddenName(const QByteArray& name)
     return name.size() > slash + 1 && name.at(slash + 1) == '.';
 }
 
-bool SameFile(const struct stat& a, const struct stat& b)
+// Whether the entry looked at is the regular file known by its identity.
+bool IsFile(const struct stat& entry, const TFileFacts& file)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return S_ISREG(entry.st_mode) && entry.st_dev == file.Device && entry.st_ino == file.Inode;
 }
 
 // Attempts at a free private name before giving up; a clash is already
 // unlikely at the first.
 constexpr int kAsideAttempts = 8;
-
-// A name in the folder that no other program uses: a dot name with 16 random hexadecimal digits.
-QByteArray PrivateName()
-{
-    unsigned char random[8] = {};
-    if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
-        static unsigned counter = 0;
-        const unsigned value = unsigned(getpid()) * 2654435761u + ++counter;
-        std::copy_n(reinterpret_cast<const unsigned char*>(&value), sizeof value, random);
-    }
-    return ".vivivodod-" + QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
-}
-
-// Renames from to to, never replacing an entry that holds to. Returns 0 or an errno.
-int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to)
-{
-    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the flag: a look just before leaves a narrow race only.
-    struct stat status;
-    if (fstatat(AT_FDCWD, to.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return renameat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData()) == 0 ? 0 : errno;
-}
-
-// Moves the entry name aside to a fresh private name in the entry's own
-// folder (a rename never leaves its file system), which is returned;
-// EInOutError when it cannot be moved.
-QByteArray MoveAside(const QByteArray& name)
-{
-    const QByteArray folder = name.left(name.lastIndexOf('/') + 1);
-    int error = EEXIST;
-    for (int attempt = 0; attempt < kAsideAttempts && error == EEXIST; ++attempt) {
-        const QByteArray aside = folder + PrivateName();
-        error = RenameWithoutReplacing(name, aside);
-        if (error == 0)
-            return aside;
-    }
-    RaiseSystemError(error);
-}
 
 } // namespace
 
@@ -151,24 +110,37 @@ TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
     const int fd = open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         RaiseSystemError(errno);
-    // The entry may have been replaced since it was looked at.
-    if (fstat(fd, &status) != 0) {
+    // The entry may have been replaced since it was looked at. What this
+    // look gives serves the check of the file and the comparisons after.
+    struct statx opened {};
+    if (statx(fd, "", AT_EMPTY_PATH, kIdentityMask | STATX_SIZE | STATX_BLOCKS, &opened) != 0) {
         const int error = errno;
         ::close(fd);
         RaiseSystemError(error);
     }
-    if (!S_ISREG(status.st_mode)) {
+    if (!S_ISREG(opened.stx_mode)) {
         ::close(fd);
         throw EInOutError(kAccessDenied);
     }
     // Non-blocking was only for the open; a file system that honours it for
-    // writes would fail them with EAGAIN.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // writes would fail them with EAGAIN. No other status flag was asked for.
+    fcntl(fd, F_SETFL, 0);
     TOpenFile& state = FOpen[fd];
     state = TOpenFile{};
-    state.Size = status.st_size;
+    TakeIdentity(opened, state.Identity);
+    state.Size = std::int64_t(opened.stx_size);
+    state.Blocks = std::int64_t(opened.stx_blocks);
     AdviseAtOpen(fd, state);
     return fd;
+}
+
+TFileFacts TPosixFileServices::FactsOf(TFileHandle file, const TFileFacts& checked)
+{
+    TFileFacts facts = Opened(file).Identity;
+    // One device is one file system: its type cannot have changed.
+    const bool sameVolume = checked.Regular && checked.Device == facts.Device && checked.CheckError == 0;
+    ReadVolumeFacts(file, sameVolume ? checked.FileSystemType : std::nullopt, facts);
+    return facts;
 }
 
 std::int64_t TPosixFileServices::FileSize(TFileHandle file)
@@ -213,11 +185,16 @@ void TPosixFileServices::Close(TFileHandle file)
     // overwritten pages unwritten, and the old data stays on the disk.
     const int flushError = fdatasync(file) == 0 ? 0 : errno;
     // Bytes appended by another program once the size was read were never
-    // written over: the file must not be deleted as wiped.
+    // written over, and blocks freed by a truncation keep their old contents
+    // where no overwrite reaches them: either way the file must not be
+    // deleted as wiped.
     struct stat status;
-    const int sizeError = fstat(file, &status) != 0                              ? errno
-                          : status.st_size > std::max(state.Size, state.Written) ? EBUSY
-                                                                                 : 0;
+    int sizeError = 0;
+    if (fstat(file, &status) != 0)
+        sizeError = errno;
+    else if (status.st_size > std::max(state.Size, state.Written) || status.st_size < state.Size ||
+             std::int64_t(status.st_blocks) < state.Blocks)
+        sizeError = -kFileChanged;
     // Held for the delete, which must find this very file: while it is open
     // its inode number cannot pass to a new file. Closing the handle itself
     // still reports what the file system reports at close.
@@ -236,10 +213,13 @@ void TPosixFileServices::Close(TFileHandle file)
     if (error != 0) {
         if (pin >= 0)
             ::close(pin);
+        if (error < 0)
+            throw EInOutError(-error);
         RaiseSystemError(error);
     }
     FClosed = file;
     FClosedPin = pin;
+    FClosedIdentity = state.Identity;
 }
 
 void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
@@ -249,34 +229,65 @@ void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
     // The file stays held until the end, so that its inode number cannot pass
     // to a file made under the name while the entry is compared and unlinked.
     const auto release = qScopeGuard([this] { ReleaseHeld(); });
-    struct stat wiped;
-    if (fstat(FClosedPin, &wiped) != 0)
-        RaiseSystemError(errno);
+    const TFileFacts wiped = FClosedIdentity;
     if (!IsPassable(name))
         throw EInOutError(kPathNotFound);
     // Another file under the name already: it is not touched at all.
     struct stat entry;
     if (fstatat(AT_FDCWD, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
         RaiseSystemError(errno);
-    if (!SameFile(entry, wiped))
+    if (!IsFile(entry, wiped))
         throw EInOutError(kFileReplaced);
     // Under the private name the entry can no longer be swapped by a program
     // that knows the old one: what is found there is what gets unlinked.
-    const QByteArray aside = MoveAside(name);
-    int error = 0;
+    const QByteArray folder = name.left(name.lastIndexOf('/') + 1);
+    QByteArray aside;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kAsideAttempts && error == EEXIST; ++attempt) {
+        const QByteArray fresh = PrivateName();
+        if (fresh.isEmpty())
+            RaiseSystemError(EIO);
+        aside = folder + fresh;
+        error = RenameWithoutReplacing(name, aside);
+    }
+    if (error == ENOSPC || error == EMLINK) {
+        // No room for one more entry, where a plain unlink needs none.
+        if (unlinkat(AT_FDCWD, name.constData(), 0) != 0)
+            RaiseSystemError(errno);
+        return;
+    }
+    if (error != 0)
+        RaiseSystemError(error);
     if (fstatat(AT_FDCWD, aside.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
         error = errno;
-    else if (!SameFile(entry, wiped))
+    else if (!IsFile(entry, wiped))
         error = -1;
     else if ((error = UnlinkAside(aside)) == 0)
         return;
-    // What is not deleted goes back under its name, unless the name has been
-    // taken meanwhile: then it stays hidden under the private one, and says so.
-    if (RenameWithoutReplacing(aside, name) == EEXIST)
+    // What is not deleted goes back under its name; where it cannot, it
+    // stays under the private one, and the failure names it.
+    const int back = RenameWithoutReplacing(aside, name);
+    if (back == EEXIST)
         throw EInOutError(kFileKeptAside, QFile::decodeName(aside));
+    if (back != 0)
+        throw EInOutError(kFileKeptAsideFailed, QFile::decodeName(aside));
     if (error < 0)
         throw EInOutError(kFileReplaced);
     RaiseSystemError(error);
+}
+
+// Renames from to to, never replacing an entry that holds to. Returns 0 or an errno.
+int TPosixFileServices::RenameWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a look just before leaves a narrow race only.
+    struct stat status;
+    if (fstatat(AT_FDCWD, to.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return renameat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData()) == 0 ? 0 : errno;
 }
 
 int TPosixFileServices::UnlinkAside(const QByteArray& aside)
@@ -290,6 +301,7 @@ void TPosixFileServices::ReleaseHeld()
         ::close(FClosedPin);
     FClosed = -1;
     FClosedPin = -1;
+    FClosedIdentity = TFileFacts{};
 }
 
 TPosixFileServices::TOpenFile& TPosixFileServices::Opened(TFileHandle file)

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include "platform/system/OverwriteReach.h"
+
 // The run time's file services: the attribute word, open for update, size,
 // write, close and delete. Names are raw bytes as the file system holds them;
 // they are handed to the system unchanged and resolve against the process's
@@ -36,20 +38,27 @@ public:
     // Opens an existing regular file for reading and writing at offset 0;
     // never creates, truncates or follows a symbolic link.
     virtual TFileHandle OpenForUpdate(const QByteArray& name) = 0;
+    // Which file the open file is, and what the overwrite check needs of it,
+    // read from the open file itself. checked: the facts of the check made
+    // before the wipe, whose volume type serves again for the same device.
+    virtual TFileFacts FactsOf(TFileHandle file, const TFileFacts& checked) = 0;
     // The length in bytes; the file position stays where it was.
     virtual std::int64_t FileSize(TFileHandle file) = 0;
     // Writes count bytes (0 to 100 from the wipe) at the file position and
     // advances it; a count of 0 makes no system call. Returns the bytes written.
     virtual std::int64_t Write(TFileHandle file, const char* data, int count) = 0;
     // Flushes the file's data to storage and closes it. The handle is released
-    // even when this raises. Raises as busy (EBUSY's code) when the file has
-    // grown past both its size when last read and the bytes written through
-    // the handle, as when another program appended to it while it was being
-    // overwritten: those bytes were never written over.
+    // even when this raises. Raises kFileChanged when another program changed
+    // the file's length under the wipe: grown past both its size when last
+    // read and the bytes written through the handle (a log still written:
+    // those bytes were never written over), or shrunk below that size or below
+    // the blocks it had at its open (truncated: the freed blocks keep their
+    // old contents).
     virtual void Close(TFileHandle file) = 0;
     // Removes the entry name, only if it still is the file that file was
     // opened on and has since been closed without a failure; whatever else
     // holds the name then is left in place, and kFileReplaced is raised.
+    // A file left under a private name is named by the failure raised.
     virtual void Delete(TFileHandle file, const QByteArray& name) = 0;
     // Lets go of whatever is still held of a closed file whose delete is not
     // coming (the command stopped on a failure), so that its volume is not
@@ -76,8 +85,12 @@ public:
 // held, its inode pinned, until its delete, its release or the next open or
 // close, and the delete first moves the entry aside to a private name, where
 // nobody else looks for it, and unlinks it there only if it is the file held.
-// An entry not unlinked goes back under its name; if another file has taken
-// the name meanwhile, kFileKeptAside names the private name it stays under.
+// An entry not unlinked goes back under its name; if that fails (another file
+// has taken the name meanwhile, or the system refuses), kFileKeptAside or
+// kFileKeptAsideFailed names the private name it stays under. Where the
+// folder has no room for the private name (ENOSPC, EMLINK), the entry is
+// unlinked under its own name right after it was compared: only that case
+// leaves a short window in which another program could swap the name.
 class TPosixFileServices : public TFileServices {
 public:
     TPosixFileServices() = default;
@@ -88,6 +101,7 @@ public:
     std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) override;
     bool WriteAttributes(const QByteArray& name, std::uint16_t attributes) override;
     TFileHandle OpenForUpdate(const QByteArray& name) override;
+    TFileFacts FactsOf(TFileHandle file, const TFileFacts& checked) override;
     std::int64_t FileSize(TFileHandle file) override;
     std::int64_t Write(TFileHandle file, const char* data, int count) override;
     void Close(TFileHandle file) override;
@@ -97,9 +111,14 @@ public:
 protected:
     // Unlinks the entry that the delete moved aside. Returns 0 or an errno.
     virtual int UnlinkAside(const QByteArray& aside);
+    // Renames from to to, never replacing an entry that holds to: the move
+    // aside and the move back. Returns 0 or an errno.
+    virtual int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to);
 
 private:
     struct TOpenFile {
+        TFileFacts Identity;          // from the open
+        std::int64_t Blocks = 0;      // allocated when opened
         std::int64_t Size = 0;        // when opened or last read
         std::int64_t Written = 0;     // bytes written from offset 0
         std::int64_t ReadAheadTo = 0; // end of the range prefetched so far
@@ -116,6 +135,7 @@ private:
     // close: its handle and a descriptor of its own.
     TFileHandle FClosed = -1;
     int FClosedPin = -1;
+    TFileFacts FClosedIdentity;
 };
 
 // The services the program uses for the real disk.

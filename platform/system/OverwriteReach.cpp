@@ -1,7 +1,9 @@
 #include "platform/system/OverwriteReach.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -9,11 +11,14 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QRegularExpression>
+
+const unsigned kIdentityMask = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_MNT_ID;
 
 namespace {
 
@@ -22,6 +27,8 @@ namespace {
 constexpr std::uint32_t kBtrfsMagic = 0x9123683E;
 constexpr std::uint32_t kOverlayMagic = 0x794C7630;
 constexpr std::uint32_t kExtMagic = 0xEF53; // ext2, ext3 and ext4 alike
+constexpr std::uint32_t kTmpfsMagic = 0x01021994;
+constexpr std::uint32_t kRamfsMagic = 0x858458F6;
 
 struct TUnreachableType {
     std::uint32_t Magic;
@@ -116,6 +123,38 @@ bool HasSharedExtent(int fd)
     }
 }
 
+// The open file's absolute path, for an overlay's layers; empty when the
+// kernel cannot give it (a path longer than a page).
+QByteArray PathOfDescriptor(int fd)
+{
+    char path[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = readlink(link.constData(), path, sizeof path);
+    return length > 0 && length < ssize_t(sizeof path) && path[0] == '/' ? QByteArray(path, int(length)) : QByteArray();
+}
+
+// Which of the calls after fstatfs can change the answer on a volume type:
+// btrfs's no-copy-on-write flag (and then its shared extents), ext4's
+// journalling flag, and shared extents wherever reflinks may exist. Types
+// that have a reason of their own, overlays (decided by their layers) and
+// memory file systems need none.
+struct TFactsNeeded {
+    bool Flags = false;
+    bool Extents = false;
+    bool ExtentsIfNoCopyOnWrite = false;
+};
+
+TFactsNeeded FactsNeededOn(std::uint32_t type)
+{
+    if (type == kBtrfsMagic)
+        return {true, false, true};
+    if (type == kExtMagic)
+        return {true, true, false};
+    if (UnreachableType(type) || type == kOverlayMagic || type == kTmpfsMagic || type == kRamfsMagic)
+        return {};
+    return {false, true, false};
+}
+
 class TSystemFileProbe : public TFileProbe {
 public:
     TFileFacts Facts(const QByteArray& name) override
@@ -124,24 +163,25 @@ public:
         // Refuse what is plainly not a regular file before opening it: opening
         // a FIFO releases a writer blocked on it, opening a device can have
         // effects of its own.
-        struct stat status {};
-        if (lstat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        struct statx status {};
+        if (statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, kIdentityMask, &status) != 0) {
+            facts.CheckError = errno == ENOENT || errno == ENOTDIR ? 0 : errno;
             return facts;
-        // Non-blocking, so that a FIFO swapped in since the look cannot hang here.
-        const int fd = open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            return facts;
-        struct statfs volume {};
-        char real[PATH_MAX];
-        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && fstatfs(fd, &volume) == 0 &&
-            realpath(name.constData(), real)) {
-            facts.FileSystemType = static_cast<std::uint32_t>(volume.f_type);
-            int flags = 0;
-            if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
-                facts.InodeFlags = static_cast<std::uint32_t>(flags);
-            facts.SharedExtents = HasSharedExtent(fd);
-            facts.RealPath = real;
         }
+        TakeIdentity(status, facts);
+        if (!facts.Regular)
+            return facts;
+        // Non-blocking, so that a FIFO swapped in since the look cannot hang
+        // here. A file its owner may write but not read is looked at through
+        // a descriptor for writing, through which nothing is written.
+        int fd = open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES)
+            fd = open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            facts.CheckError = errno;
+            return facts;
+        }
+        ReadVolumeFacts(fd, std::nullopt, facts);
         close(fd);
         return facts;
     }
@@ -157,6 +197,44 @@ public:
 
 } // namespace
 
+bool SameFile(const TFileFacts& a, const TFileFacts& b)
+{
+    return a.Regular == b.Regular && a.Device == b.Device && a.Inode == b.Inode;
+}
+
+void TakeIdentity(const struct statx& status, TFileFacts& facts)
+{
+    facts.Regular = S_ISREG(status.stx_mode);
+    facts.Device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    facts.Inode = status.stx_ino;
+    facts.Links = status.stx_nlink;
+    if (status.stx_mask & STATX_MNT_ID)
+        facts.MountId = int(status.stx_mnt_id);
+}
+
+void ReadVolumeFacts(int fd, std::optional<std::uint32_t> knownType, TFileFacts& facts)
+{
+    if (knownType) {
+        facts.FileSystemType = knownType;
+    } else {
+        struct statfs volume {};
+        if (fstatfs(fd, &volume) != 0) {
+            facts.CheckError = errno;
+            return;
+        }
+        facts.FileSystemType = static_cast<std::uint32_t>(volume.f_type);
+    }
+    const TFactsNeeded needed = FactsNeededOn(*facts.FileSystemType);
+    int flags = 0;
+    if (needed.Flags && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+        facts.InodeFlags = static_cast<std::uint32_t>(flags);
+    const bool noCopyOnWrite = facts.InodeFlags && (*facts.InodeFlags & FS_NOCOW_FL);
+    if (needed.Extents || (needed.ExtentsIfNoCopyOnWrite && noCopyOnWrite))
+        facts.SharedExtents = HasSharedExtent(fd);
+    if (*facts.FileSystemType == kOverlayMagic)
+        facts.RealPath = PathOfDescriptor(fd);
+}
+
 TFileProbe& SystemFileProbe()
 {
     static TSystemFileProbe probe;
@@ -167,18 +245,29 @@ TOverwriteReach::TOverwriteReach(TFileProbe& probe) : FProbe(probe) {}
 
 TOverwriteMiss TOverwriteReach::MissOf(const QByteArray& name)
 {
-    return MissFrom(FProbe.Facts(name), true);
+    return MissOf(FProbe.Facts(name));
+}
+
+TOverwriteMiss TOverwriteReach::MissOf(const TFileFacts& facts)
+{
+    return MissFrom(facts, true);
 }
 
 TOverwriteMiss TOverwriteReach::MissFrom(const TFileFacts& facts, bool throughOverlay)
 {
+    if (facts.CheckError != 0)
+        return {TMissReason::CannotTell, QString::fromLocal8Bit(std::strerror(facts.CheckError))};
     if (!facts.FileSystemType)
         return {};
     const std::uint32_t type = *facts.FileSystemType;
-    // Named as mounted ("nfs4", "fuse.sshfs") where the mount table tells.
+    // Named as mounted ("nfs4", "fuse.sshfs") where the mount table tells; a
+    // FUSE volume whose type is only "fuse" (bindfs) by its source.
     const auto miss = [&](TMissReason reason, const char* kernelName) {
         const TMountEntry* mount = MountOf(facts);
-        return TOverwriteMiss{reason, mount ? mount->FileSystem : QString::fromLatin1(kernelName)};
+        if (!mount)
+            return TOverwriteMiss{reason, QString::fromLatin1(kernelName)};
+        const bool bareFuse = mount->FileSystem == QLatin1String("fuse") && !mount->Source.isEmpty();
+        return TOverwriteMiss{reason, bareFuse ? mount->Source : mount->FileSystem};
     };
     // btrfs writes a no-copy-on-write file in place, unless a snapshot or a
     // reflinked copy shares its extents: then the first write copies them.
@@ -210,6 +299,9 @@ TOverwriteMiss TOverwriteReach::MissOfOverlayFile(const TFileFacts& facts)
     const TMountEntry* mount = MountOf(facts);
     if (!mount || mount->FileSystem != QLatin1String("overlay"))
         return {};
+    // Its layers cannot be looked up without its path.
+    if (facts.RealPath.isEmpty())
+        return {TMissReason::CannotTell, mount->FileSystem};
     const QString inside = PathInFileSystem(*mount, QFile::decodeName(facts.RealPath));
     for (const QString& layer : LowerLayers(*mount))
         if (FProbe.Exists(QFile::encodeName(layer + inside)))
@@ -227,5 +319,6 @@ const TMountEntry* TOverwriteReach::MountOf(const TFileFacts& facts)
 {
     if (!FMounts)
         FMounts = ParseMountInfo(FProbe.MountInfo());
-    return MountHolding(*FMounts, QFile::decodeName(facts.RealPath));
+    return MountById(*FMounts, facts.MountId,
+                     QStringLiteral("%1:%2").arg(major(dev_t(facts.Device))).arg(minor(dev_t(facts.Device))));
 }

@@ -21,6 +21,7 @@ enum class TMissReason {
     OverlayLower,   // an overlay file from a lower layer: the lower one keeps the original
     SharedBlocks,   // extents shared with reflinked copies or snapshots stay
     JournalledData, // ext4 data=journal: the journal holds copies of the data
+    CannotTell,     // the file is there, but the system would not tell (a failing call)
 };
 
 struct TOverwriteMiss {
@@ -33,19 +34,44 @@ struct TOverwriteMiss {
 
 // What the system tells about one file, read through an open descriptor.
 struct TFileFacts {
-    // Empty when the file could not be opened or is not a regular file.
+    // A regular file was found; false for no entry or another kind of entry,
+    // which the wipe refuses by itself.
+    bool Regular = false;
+    // The errno of a look that failed on an entry that is there; 0: none did.
+    int CheckError = 0;
+    // Which file it is, and how many names it has.
+    std::uint64_t Device = 0; // st_dev
+    std::uint64_t Inode = 0;
+    std::uint64_t Links = 1;
+    std::optional<int> MountId;                  // statx STATX_MNT_ID, where the kernel gives it
     std::optional<std::uint32_t> FileSystemType; // statfs f_type
     std::optional<std::uint32_t> InodeFlags;
     bool SharedExtents = false;
-    QByteArray RealPath; // absolute, symbolic links resolved
+    // Absolute, links resolved; read only on an overlay, whose layers are
+    // looked up by path. Empty when the system cannot give it.
+    QByteArray RealPath;
 };
+
+bool SameFile(const TFileFacts& a, const TFileFacts& b);
+
+// Takes the identity of a regular file from statx, asked for at least kIdentityMask.
+struct statx;
+extern const unsigned kIdentityMask;
+void TakeIdentity(const struct statx& status, TFileFacts& facts);
+
+// Reads fstatfs, FS_IOC_GETFLAGS and FS_IOC_FIEMAP on fd into facts, each only
+// where the volume's type makes its answer count (tmpfs needs none of them).
+// A type already known for the device (knownType) is taken over instead of
+// asked again. A failing fstatfs is left in facts.CheckError.
+void ReadVolumeFacts(int fd, std::optional<std::uint32_t> knownType, TFileFacts& facts);
 
 // The system calls behind TOverwriteReach; tests pass a substitute.
 class TFileProbe {
 public:
     virtual ~TFileProbe() = default;
-    // Opens the file read-only without following a final symbolic link and
-    // without blocking: fstatfs, FS_IOC_GETFLAGS and FS_IOC_FIEMAP on it.
+    // Looks at the entry without following a final symbolic link (statx),
+    // then opens a regular file without blocking and reads ReadVolumeFacts
+    // on it. Works on a bare name at any depth: nothing resolves the path.
     virtual TFileFacts Facts(const QByteArray& name) = 0;
     // The text of this process's mount table.
     virtual QString MountInfo() = 0;
@@ -56,15 +82,19 @@ public:
 TFileProbe& SystemFileProbe();
 
 // Tells, file by file, why an in-place overwrite would not reach a file's old
-// blocks. Anything the system does not tell (no such file, a failing call)
-// gives no reason: the wipe itself reports what it cannot do. The mount table
-// is read once, when the first file needs it.
+// blocks. A file that is not there or is not a regular file gives no reason:
+// the wipe itself refuses it. One that is there but cannot be looked at
+// gives CannotTell, never silence. The mount table is read once, when the
+// first file needs it; a file's mount is found by its mount number, or else
+// by its device, never by its path.
 class TOverwriteReach {
 public:
     explicit TOverwriteReach(TFileProbe& probe = SystemFileProbe());
 
     // The reason for the named file (resolved like the file services' names), or none.
     TOverwriteMiss MissOf(const QByteArray& name);
+    // The reason for a file whose facts are read already.
+    TOverwriteMiss MissOf(const TFileFacts& facts);
 
 private:
     TOverwriteMiss MissFrom(const TFileFacts& facts, bool throughOverlay);

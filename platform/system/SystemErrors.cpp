@@ -21,6 +21,9 @@ constexpr TErrorMessage kErrorMessages[] = {
     {kInvalidNumericInput, "Invalid numeric input"},
     {kFileReplaced, "File replaced by another before it was deleted"},
     {kFileKeptAside, "File kept as %1: its name was taken"},
+    {kFileChanged, "File changed while it was overwritten; it was kept"},
+    {kFileKeptAsideFailed, "File kept as %1: it could not be given its name back"},
+    {kFileChangedSinceChecked, "File changed after it was checked; nothing was written to it"},
 };
 
 constexpr bool BelowSystemErrors()

@@ -21,6 +21,16 @@ constexpr int kFileReplaced = 110;
 // taken meanwhile by another file: it stays under the private name, which its
 // text names.
 constexpr int kFileKeptAside = 111;
+// A file whose length or allocated blocks another program changed while it
+// was overwritten (appended to, truncated): it is kept, closed, not deleted.
+constexpr int kFileChanged = 112;
+// A file moved aside for its deletion that could not go back under its name
+// for another reason (the system refused): its text names the private name.
+constexpr int kFileKeptAsideFailed = 113;
+// The file opened for the wipe is not the one checked before the question
+// (replaced since), or has a reason now that the check did not see: nothing
+// was written to it.
+constexpr int kFileChangedSinceChecked = 114;
 constexpr int kSystemErrorBase = 1000;
 
 // The report text for a code: the table's, or "I/O error <code>" for any other.

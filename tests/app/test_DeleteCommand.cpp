@@ -120,6 +120,12 @@ public:
         FHandles[FNextHandle] = name.toStdString();
         return FNextHandle++;
     }
+    TFileFacts FactsOf(TFileHandle file, const TFileFacts& checked) override
+    {
+        Record("check " + FHandles.at(file));
+        const auto found = Reopened.find(FHandles.at(file));
+        return found == Reopened.end() ? checked : found->second;
+    }
     std::int64_t FileSize(TFileHandle file) override
     {
         Record("size " + FHandles.at(file));
@@ -157,6 +163,8 @@ public:
     }
 
     std::map<std::string, FakeFile> Files;
+    // What the wipe's open finds, by name, where it is not the file checked.
+    std::map<std::string, TFileFacts> Reopened;
     // (operation, file name) -> the DOS-style code it raises.
     std::map<std::pair<std::string, std::string>, int> Failures;
     bool AttributeWritesFail = false;
@@ -210,6 +218,17 @@ protected:
 
 const Transcript kFinalSteps = {"gauge 0", "cursor normal", "enabled", "reread"};
 
+// A regular file on tmpfs with the given inode number, one name and nothing to ask about.
+TFileFacts Inode(std::uint64_t inode, std::uint64_t links = 1)
+{
+    TFileFacts facts;
+    facts.Regular = true;
+    facts.Inode = inode;
+    facts.Links = links;
+    facts.FileSystemType = TMPFS_MAGIC;
+    return facts;
+}
+
 Transcript Join(Transcript first, const Transcript& second)
 {
     first.insert(first.end(), second.begin(), second.end());
@@ -225,15 +244,19 @@ TEST_F(DeleteCommandTest, RunsEveryStepInOrder)
 
     FCommand->deletebuttonClick();
 
+    // The names are read first and checked; only then are the files
+    // normalised, and each is checked again on the descriptor of its wipe.
     const Transcript expected = Join(
         {
-            "count",      "selected 0",      "name 0",         "readattr a.txt", "writeattr a.txt 0x20",
-            "selected 1", "selected 2",      "name 2",         "readattr c.txt", "cursor busy",
-            "disabled",   "count",           "selected 0",     "name 0",         "open a.txt",
-            "size a.txt", "write a.txt 100", "write a.txt 50", "close a.txt",    "gauge 50",
-            "update",     "name 0",          "delete a.txt",   "selected 1",     "selected 2",
-            "name 2",     "open c.txt",      "size c.txt",     "write c.txt 0",  "close c.txt",
-            "gauge 100",  "update",          "name 2",         "delete c.txt",
+            "count",          "selected 0",      "name 0",         "selected 1",
+            "selected 2",     "name 2",          "readattr a.txt", "writeattr a.txt 0x20",
+            "readattr c.txt", "cursor busy",     "disabled",       "count",
+            "selected 0",     "name 0",          "open a.txt",     "check a.txt",
+            "size a.txt",     "write a.txt 100", "write a.txt 50", "close a.txt",
+            "gauge 50",       "update",          "name 0",         "delete a.txt",
+            "selected 1",     "selected 2",      "name 2",         "open c.txt",
+            "check c.txt",    "size c.txt",      "write c.txt 0",  "close c.txt",
+            "gauge 100",      "update",          "name 2",         "delete c.txt",
         },
         kFinalSteps);
     EXPECT_THAT(FLog, ElementsAreArray(expected));
@@ -377,6 +400,7 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
         Transcript fromOpen; // of the failing file, up to the final steps
         Transcript deletes = {"delete a"};
         int done = 1;
+        std::map<std::string, TFileFacts> reopened = {};
     } cases[] = {
         {"vanished", {{{"open", "b"}, 2}}, 2, "File not found", {"open b"}},
         {"refused", {{{"open", "b"}, 5}}, 5, "File access denied", {"open b"}},
@@ -384,30 +408,49 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
          {{{"size", "b"}, 32}},
          32,
          "I/O error 32",
-         {"open b", "size b", "close b"}},
-        {"write fails", {{{"write", "b"}, 101}}, 101, "Disk full", {"open b", "size b", "write b 100", "close b"}},
+         {"open b", "check b", "size b", "close b"}},
+        {"write fails",
+         {{{"write", "b"}, 101}},
+         101,
+         "Disk full",
+         {"open b", "check b", "size b", "write b 100", "close b"}},
         {"write fails and so does the close",
          {{{"write", "b"}, 101}, {{"close", "b"}, 1005}},
          101,
          "Disk full",
-         {"open b", "size b", "write b 100", "close b"}},
+         {"open b", "check b", "size b", "write b 100", "close b"}},
         {"close fails",
          {{{"close", "b"}, 1005}},
          1005,
          "I/O error 1005",
-         {"open b", "size b", "write b 100", "write b 50", "close b"}},
+         {"open b", "check b", "size b", "write b 100", "write b 50", "close b"}},
         {"delete fails: counted, but the command ends",
          {{{"delete", "b"}, 5}},
          5,
          "File access denied",
-         {"open b", "size b", "write b 100", "write b 50", "close b", "gauge 66", "update", "name 1", "delete b"},
+         {"open b", "check b", "size b", "write b 100", "write b 50", "close b", "gauge 66", "update", "name 1",
+          "delete b"},
          {"delete a", "delete b"},
          2},
+        {"another program changed the file's length under the wipe",
+         {{{"close", "b"}, kFileChanged}},
+         kFileChanged,
+         "File changed while it was overwritten; it was kept",
+         {"open b", "check b", "size b", "write b 100", "write b 50", "close b"}},
+        {"the file opened is not the one checked (saved over since)",
+         {},
+         kFileChangedSinceChecked,
+         "File changed after it was checked; nothing was written to it",
+         {"open b", "check b", "close b"},
+         {"delete a"},
+         1,
+         {{"b", Inode(2)}}},
         {"the name was taken by another file",
          {{{"delete", "b"}, kFileReplaced}},
          kFileReplaced,
          "File replaced by another before it was deleted",
-         {"open b", "size b", "write b 100", "write b 50", "close b", "gauge 66", "update", "name 1", "delete b"},
+         {"open b", "check b", "size b", "write b 100", "write b 50", "close b", "gauge 66", "update", "name 1",
+          "delete b"},
          {"delete a", "delete b"},
          2},
     };
@@ -416,6 +459,7 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
         SetUpEntries({{"a"}, {"b"}, {"c"}});
         FFiles.Files = {{"a", {faArchive, 1}}, {"b", {faArchive, 150}}, {"c", {faReadOnly, 1}}};
         FFiles.Failures = c.failures;
+        FFiles.Reopened = c.reopened;
 
         try {
             FCommand->deletebuttonClick();
@@ -491,9 +535,10 @@ TEST_F(DeleteCommandTest, ARereadFailureIsReportedAfterTheFailureThatEndedTheCom
 }
 
 // Where an overwrite would miss the old blocks of some selected files, the
-// command asks after the selection pass and before it opens any file: Cancel
-// ends it through the final steps alone, Delete anyway runs the same wipe as
-// where nothing is asked.
+// command asks once it has read the selected names, before it changes or
+// opens any file: Cancel ends it there, without even the final steps (the
+// window was never busy, and the list keeps its selection); Delete anyway
+// normalises and runs the same wipe as where nothing is asked.
 TEST_F(DeleteCommandTest, AsksFirstWhereTheOverwriteWouldMissTheOldBlocks)
 {
     const auto run = [this](bool onBtrfs, bool deleteAnyway) {
@@ -501,28 +546,126 @@ TEST_F(DeleteCommandTest, AsksFirstWhereTheOverwriteWouldMissTheOldBlocks)
         FProbe.Files.clear();
         SetUpEntries({{"a.txt"}, {"b.txt"}});
         FFiles.Files["a.txt"] = {faArchive, 120};
-        FFiles.Files["b.txt"] = {faArchive, 30};
-        if (onBtrfs)
-            FProbe.Files["b.txt"] = {BTRFS_SUPER_MAGIC, 0u, false, "/data/b.txt"};
+        FFiles.Files["b.txt"] = {faReadOnly, 30};
+        if (onBtrfs) {
+            TFileFacts btrfs = Inode(7);
+            btrfs.FileSystemType = BTRFS_SUPER_MAGIC;
+            FProbe.Files["b.txt"] = btrfs;
+        }
         FWindow->DeleteAnyway = deleteAnyway;
         FCommand->deletebuttonClick();
         return FLog;
     };
     const Transcript unasked = run(false, false);
     ASSERT_TRUE(Lines("ask").empty());
-    const Transcript selection = {"count",      "selected 0", "name 0",        "readattr a.txt",
-                                  "selected 1", "name 1",     "readattr b.txt"};
-    ASSERT_THAT(Transcript(unasked.begin(), unasked.begin() + 7), ElementsAreArray(selection));
+    const Transcript selection = {"count", "selected 0", "name 0", "selected 1", "name 1"};
+    ASSERT_THAT(Transcript(unasked.begin(), unasked.begin() + 5), ElementsAreArray(selection));
+    EXPECT_EQ(unasked[5], "readattr a.txt");
     const std::string question =
         "ask 1 of the 2 selected files is on a copy-on-write volume (btrfs). Overwriting it leaves its "
         "old contents on the disk; it can only be deleted.";
     Transcript askedThenWiped = unasked;
-    askedThenWiped.insert(askedThenWiped.begin() + 7, question);
+    askedThenWiped.insert(askedThenWiped.begin() + 5, question);
 
-    EXPECT_THAT(run(true, false), ElementsAreArray(Join(Join(selection, {question}), kFinalSteps)));
+    EXPECT_THAT(run(true, false), ElementsAreArray(Join(selection, {question})));
     EXPECT_EQ(FFiles.Files.count("b.txt"), 1u);
+    EXPECT_EQ(FFiles.Files["b.txt"].attributes, faReadOnly) << "Cancel normalised a file";
     EXPECT_THAT(run(true, true), ElementsAreArray(askedThenWiped));
     EXPECT_EQ(FFiles.Files.count("b.txt"), 0u);
+}
+
+// What the check before the question cannot see is asked about too: a file
+// the system would not look at, and files with other names elsewhere.
+TEST_F(DeleteCommandTest, AsksWhereTheCheckCannotTellOrTheFileHasOtherNames)
+{
+    TFileFacts unlooked;
+    unlooked.Regular = true;
+    unlooked.CheckError = EMFILE;
+    const struct {
+        const char* name;
+        std::map<std::string, TFileFacts> checked;
+        std::string question; // empty: none
+    } cases[] = {
+        {"nothing to ask", {{"a", Inode(1)}, {"b", Inode(2)}}, ""},
+        {"the check's own open failed",
+         {{"a", Inode(1)}, {"b", unlooked}},
+         "1 of the 2 selected files could not be checked (Too many open files), so overwriting it may leave its "
+         "old contents on the disk."},
+        {"one file with another name",
+         {{"a", Inode(1, 2)}, {"b", Inode(2)}},
+         "1 of the 2 selected files has other names elsewhere (hard links): it will read \"X\" under every name."},
+        {"both with other names, one unchecked",
+         {{"a", Inode(1, 3)},
+          {"b",
+           [&] {
+               TFileFacts linked = unlooked;
+               linked.Links = 2;
+               return linked;
+           }()}},
+         "1 of the 2 selected files could not be checked (Too many open files), so overwriting it may leave its "
+         "old contents on the disk. Both selected files have other names elsewhere (hard links): they will read "
+         "\"X\" under every name."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FLog.clear();
+        SetUpEntries({{"a"}, {"b"}});
+        FProbe.Files = c.checked;
+        FWindow->DeleteAnyway = false;
+        FCommand->deletebuttonClick();
+        EXPECT_THAT(Lines("ask"),
+                    ElementsAreArray(c.question.empty() ? Transcript{} : Transcript{"ask " + c.question}));
+        EXPECT_EQ(Lines("open").size(), c.question.empty() ? 2u : 0u);
+    }
+}
+
+// The file opened for the wipe is checked again on its descriptor: a file
+// that is not the one checked, or that has a reason or other names the
+// question did not mention, is closed before its first write and reported.
+TEST_F(DeleteCommandTest, StopsBeforeTheFirstWriteToAFileThatIsNotAsChecked)
+{
+    TFileFacts onBtrfs = Inode(2);
+    onBtrfs.FileSystemType = BTRFS_SUPER_MAGIC;
+    TFileFacts unlooked = Inode(2);
+    unlooked.CheckError = EIO;
+    const struct {
+        const char* name;
+        TFileFacts checked;
+        TFileFacts reopened;
+        bool stops;
+    } cases[] = {
+        {"the same file", Inode(2), Inode(2), false},
+        {"another file under the name", Inode(2), Inode(3), true},
+        {"a file where the check found none", TFileFacts{}, Inode(2), true},
+        {"the same file with a reason now", Inode(2), onBtrfs, true},
+        {"the same file with the reason asked about", onBtrfs, onBtrfs, false},
+        {"the same file with a name more", Inode(2), Inode(2, 2), true},
+        {"a file that could not be checked, asked about", unlooked, onBtrfs, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FLog.clear();
+        SetUpEntries({{"a"}, {"b"}, {"c"}});
+        FFiles.Files = {{"a", {faArchive, 1}}, {"b", {faArchive, 150}}, {"c", {faArchive, 1}}};
+        FProbe.Files = {{"b", c.checked}};
+        FFiles.Reopened = {{"b", c.reopened}};
+        int code = 0;
+        try {
+            FCommand->deletebuttonClick();
+        } catch (const EInOutError& error) {
+            code = error.ErrorCode();
+        }
+        EXPECT_EQ(code, c.stops ? kFileChangedSinceChecked : 0);
+        const auto open = std::find(FLog.begin(), FLog.end(), "open b");
+        ASSERT_NE(open, FLog.end());
+        const Transcript stopped = Join({"open b", "check b", "close b"}, kFinalSteps);
+        if (c.stops) {
+            EXPECT_THAT(Transcript(open, FLog.end()), ElementsAreArray(stopped));
+        } else {
+            EXPECT_EQ(Lines("write b").size(), 2u);
+        }
+        EXPECT_EQ(Lines("delete").size(), c.stops ? 1u : 3u);
+    }
 }
 
 } // namespace

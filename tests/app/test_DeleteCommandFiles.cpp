@@ -112,6 +112,7 @@ TEST_F(DeleteCommandFilesTest, LeavesOnlyXInTheBlocksOfEveryFile)
         names.push_back(c.name);
     }
     TSelectedFilesWindow window(names);
+    window.KeepsOtherNames = true;
 
     EXPECT_EQ(RunCommand(window), 0);
 
@@ -125,12 +126,51 @@ TEST_F(DeleteCommandFilesTest, LeavesOnlyXInTheBlocksOfEveryFile)
     EXPECT_EQ(window.Rereads, 1);
 }
 
+// A question is answered before anything changes: Cancel leaves each file's
+// mode, times and contents as they were. Other names of the files make the
+// command ask on any volume.
+TEST_F(DeleteCommandFilesTest, CancelLeavesModesAndTimesAsTheyWere)
+{
+    const struct {
+        const char* name;
+        mode_t mode;
+    } cases[] = {{"readable", 0444}, {"owner-only", 0400}, {"writable", 0644}};
+    std::vector<QByteArray> names;
+    for (const auto& c : cases) {
+        WriteWhole(c.name, "old", c.mode);
+        ASSERT_EQ(link(c.name, (std::string("other-") + c.name).c_str()), 0);
+        names.push_back(c.name);
+    }
+    struct stat before[3];
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(stat(cases[i].name, &before[i]), 0);
+    TSelectedFilesWindow window(names);
+    window.QuestionsExpected = true;
+
+    EXPECT_EQ(RunCommand(window), 0);
+
+    ASSERT_EQ(window.Questions.size(), 1u);
+    EXPECT_EQ(window.Questions[0].toStdString(),
+              "All 3 selected files have other names elsewhere (hard links): they will read \"X\" under every name.");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        struct stat after {};
+        ASSERT_EQ(stat(cases[i].name, &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, cases[i].mode);
+        EXPECT_EQ(after.st_ctim.tv_sec, before[i].st_ctim.tv_sec);
+        EXPECT_EQ(after.st_ctim.tv_nsec, before[i].st_ctim.tv_nsec);
+        EXPECT_EQ(ReadWhole(cases[i].name), "old");
+    }
+    EXPECT_EQ(window.Rereads, 0) << "the list, with its selection, is left as it was";
+}
+
 TEST_F(DeleteCommandFilesTest, VanishedFileStopsTheCommand)
 {
     WriteWhole("a", "first");
     ASSERT_EQ(link("a", "kept-a"), 0);
     WriteWhole("c", "third", 0444);
     TSelectedFilesWindow window({"a", "b", "c"});
+    window.KeepsOtherNames = true;
 
     EXPECT_EQ(RunCommand(window), 2);
 
@@ -183,6 +223,7 @@ int RunCommandAsNobody(const std::vector<QByteArray>& names)
         if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
             _exit(kNoChild);
         TSelectedFilesWindow window(names);
+        window.KeepsOtherNames = true;
         _exit(RunCommand(window) & 0xff);
     }
     int status = 0;
@@ -311,6 +352,7 @@ TEST_F(DeleteCommandFilesTest, AFileSavedOverTheWipedNameIsNotDeleted)
     ASSERT_EQ(link("a", "kept-a"), 0);
     WriteWhole("b", "untouched");
     TSelectedFilesWindow window({"a", "b"});
+    window.KeepsOtherNames = true;
     ReplacedBeforeItsDelete files;
 
     EXPECT_EQ(RunCommand(window, files), kFileReplaced);

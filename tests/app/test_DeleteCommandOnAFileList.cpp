@@ -86,6 +86,7 @@ public:
         FName = name;
         return Real.OpenForUpdate(name);
     }
+    TFileFacts FactsOf(TFileHandle file, const TFileFacts& checked) override { return Real.FactsOf(file, checked); }
     std::int64_t FileSize(TFileHandle file) override
     {
         const std::int64_t size = Real.FileSize(file);
@@ -111,6 +112,7 @@ TEST_F(DeleteCommandOnAFileListTest, AFileThatGrewDuringItsWipeIsNotDeletedHalfW
     WriteWhole("log", std::string(250, 'o'));
     ASSERT_EQ(link("log", "kept-log"), 0);
     TSelectedFilesWindow window({"log"});
+    window.KeepsOtherNames = true;
     AppendedWhileWiped files;
     TDeleteCommand command(window, files);
     try {

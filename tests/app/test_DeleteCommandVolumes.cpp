@@ -4,12 +4,17 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 
 #include "app/DeleteCommand.h"
+#include "platform/system/Exception.h"
 #include "platform/system/FileServices.h"
+#include "platform/system/SystemErrors.h"
 #include "support/LoopMount.h"
 #include "support/ScratchDirectory.h"
 #include "support/SelectedFilesWindow.h"
@@ -48,6 +53,82 @@ TEST_F(DeleteCommandVolumesTest, AsksOnBtrfsOnlyAndCancelLeavesTheFileAsItWas)
             EXPECT_FALSE(Exists(file)) << "wiped and deleted as ever";
         }
         EXPECT_TRUE(volume.Unmount());
+    }
+}
+
+// Below more than 4,096 bytes of folders a file is checked as well as any
+// other: through its bare name and its descriptor, never its full path.
+TEST_F(DeleteCommandVolumesTest, AsksForAFileBelowTheLongestPath)
+{
+    const struct {
+        const char* type;
+        bool asks;
+    } cases[] = {{"btrfs", true}, {"ext4", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string at = (ScratchPath() + "/" + c.type).toStdString();
+        TLoopMount volume(at + ".img", at, c.type);
+        if (!volume.Mounted())
+            GTEST_SKIP() << volume.Failure();
+        ASSERT_EQ(chdir(volume.MountPoint().c_str()), 0);
+        const std::string folder(240, 'd');
+        for (int depth = 0; depth * 241 <= 4096; ++depth) {
+            ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+            ASSERT_EQ(chdir(folder.c_str()), 0);
+        }
+        WriteWhole("secret", std::string(100000, 's'));
+
+        TSelectedFilesWindow window({"secret"});
+        window.QuestionsExpected = true;
+        TDeleteCommand command(window, SystemFileServices());
+        command.deletebuttonClick();
+
+        EXPECT_EQ(window.Questions.size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(Exists("secret"), c.asks) << "Cancel keeps it; unasked it is wiped";
+        ASSERT_TRUE(QDir::setCurrent(ScratchPath()));
+        ASSERT_TRUE(volume.Unmount());
+    }
+}
+
+// The real file services, with an editor's atomic save of the file between
+// the check before the question and the open for the wipe.
+class SavedOverBeforeItsOpen : public TPosixFileServices {
+public:
+    TFileHandle OpenForUpdate(const QByteArray& name) override
+    {
+        WriteWhole("saved", "new contents");
+        EXPECT_EQ(rename("saved", name.constData()), 0);
+        return TPosixFileServices::OpenForUpdate(name);
+    }
+};
+
+TEST_F(DeleteCommandVolumesTest, AFileSavedOverAfterItsCheckIsNotWritten)
+{
+    for (const char* type : {"btrfs", "ext4"}) {
+        SCOPED_TRACE(type);
+        const std::string at = (ScratchPath() + "/" + type).toStdString();
+        TLoopMount volume(at + ".img", at, type);
+        if (!volume.Mounted())
+            GTEST_SKIP() << volume.Failure();
+        ASSERT_EQ(chdir(volume.MountPoint().c_str()), 0);
+        WriteWhole("notes", std::string(1000, 'o'));
+
+        TSelectedFilesWindow window({"notes"});
+        window.QuestionsExpected = true;
+        window.Answer = true; // Delete anyway, where btrfs is asked about
+        SavedOverBeforeItsOpen files;
+        TDeleteCommand command(window, files);
+        int code = 0;
+        try {
+            command.deletebuttonClick();
+        } catch (const EInOutError& error) {
+            code = error.ErrorCode();
+        }
+
+        EXPECT_EQ(code, kFileChangedSinceChecked);
+        EXPECT_EQ(ReadWhole("notes"), "new contents");
+        ASSERT_TRUE(QDir::setCurrent(ScratchPath()));
+        ASSERT_TRUE(volume.Unmount());
     }
 }
 

@@ -986,14 +986,19 @@ TEST_F(MainWindow, DeleteWritesBesideTheLoopWhileTheWindowIsBusy)
 TEST_F(MainWindow, DeleteWipesAShownDotFileLikeAnyOther)
 {
     WriteWhole(".secret", "dot file contents");
-    ASSERT_EQ(link(".secret", "sub/.secret-seen"), 0);
+    // Held open to read what the wipe left: a second name would make the command ask.
+    const int seen = open(".secret", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(seen, 0);
+    const auto closeSeen = qScopeGuard([seen] { close(seen); });
     ShowActive();
     Press(Qt::Key_H, Qt::ControlModifier);
     ASSERT_EQ(FileListState(), ".secret a.txt b.txt c.txt");
     Select({".secret"});
     SendClick(form->deletebutton);
     EXPECT_FALSE(Exists(".secret"));
-    EXPECT_EQ(ReadWhole("sub/.secret-seen"), std::string(17, 'X'));
+    char left[32] = {};
+    EXPECT_EQ(pread(seen, left, sizeof left, 0), 17);
+    EXPECT_EQ(std::string(left, 17), std::string(17, 'X'));
     EXPECT_EQ(FileListState(), "a.txt b.txt c.txt");
     EXPECT_TRUE(reports.empty());
 }

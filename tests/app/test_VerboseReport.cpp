@@ -84,8 +84,11 @@ TEST_F(VerboseReport, ACancelledCommandKeepsEveryFile)
     WriteWhole("b", "bbb");
     // On a copy-on-write volume the user is asked first, and Cancel opens nothing.
     FakeFileProbe probe;
+    TFileFacts onBtrfs;
+    onBtrfs.Regular = true;
+    onBtrfs.FileSystemType = BTRFS_SUPER_MAGIC;
     for (const char* name : {"a", "b"})
-        probe.Files[name] = TFileFacts{BTRFS_SUPER_MAGIC, 0u, false, QByteArray("/data/") + name};
+        probe.Files[name] = onBtrfs;
     TSelectedFilesWindow window({"a", "b"});
     window.QuestionsExpected = true;
     TDeleteCommand command(window, files, probe);

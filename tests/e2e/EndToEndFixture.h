@@ -4,12 +4,14 @@
 // picture of it is read, and a fixture that makes files, starts the real
 // program on a private X server and checks what happened on the disk.
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -71,36 +73,57 @@ protected:
         FUser = std::make_unique<DesktopUser>(FServer.Display());
     }
 
-    // The folder that holds the listed folder and the links: the test's own,
-    // or another file system.
+    void TearDown() override
+    {
+        for (const auto& held : FHeld)
+            close(held.second);
+        FHeld.clear();
+    }
+
+    // The folder that holds the listed folder: the test's own, or another
+    // file system.
     void SetRoot(const QString& root)
     {
         FRoot = root;
-        for (const QString& folder : {QStringLiteral("listed"), QStringLiteral("links")})
-            ASSERT_TRUE(QDir(FRoot).mkpath(folder)) << folder.toStdString();
+        ASSERT_TRUE(QDir(FRoot).mkpath(QStringLiteral("listed")));
     }
 
     QByteArray Listed(const std::string& name) const
     {
         return QDir(FRoot).filePath(QStringLiteral("listed/")).toLocal8Bit() + name.c_str();
     }
-    QByteArray Link(const std::string& name) const
-    {
-        return QDir(FRoot).filePath(QStringLiteral("links/")).toLocal8Bit() + name.c_str();
-    }
-
-    // Each file also gets a second name outside the listed folder, through
-    // which its bytes stay readable after the program deleted the first.
+    // Each file is also held open, so that its bytes stay readable after the
+    // program deleted it. (A second name would make the program ask first.)
     // Files of the same names made before are replaced.
     void MakeFiles(const std::vector<TFile>& files)
     {
         FFiles = files;
-        for (size_t i = 0; i < files.size(); ++i) {
-            unlink(Listed(files[i].Name).constData());
-            unlink(Link(files[i].Name).constData());
-            WriteWhole(Listed(files[i].Name), Content(files[i].Name, files[i].Size));
-            EXPECT_EQ(link(Listed(files[i].Name).constData(), Link(files[i].Name).constData()), 0) << files[i].Name;
+        for (const TFile& file : files) {
+            if (const auto held = FHeld.find(file.Name); held != FHeld.end()) {
+                close(held->second);
+                FHeld.erase(held);
+            }
+            unlink(Listed(file.Name).constData());
+            WriteWhole(Listed(file.Name), Content(file.Name, file.Size));
+            const int fd = open(Listed(file.Name).constData(), O_RDONLY | O_CLOEXEC);
+            EXPECT_GE(fd, 0) << file.Name;
+            if (fd >= 0)
+                FHeld[file.Name] = fd;
         }
+    }
+
+    // The bytes of a file made by MakeFiles, read through the descriptor held
+    // on it, whether the program deleted the file or not.
+    std::string ReadHeld(const std::string& name) const
+    {
+        const auto held = FHeld.find(name);
+        struct stat status {};
+        if (held == FHeld.end() || fstat(held->second, &status) != 0)
+            return std::string();
+        std::string bytes(size_t(status.st_size), '\0');
+        const ssize_t got = pread(held->second, bytes.data(), bytes.size(), 0);
+        bytes.resize(got > 0 ? size_t(got) : 0);
+        return bytes;
     }
 
     // Started in the listed folder with no arguments, the program shows its
@@ -149,8 +172,8 @@ protected:
                            << FUser->Diagnostics().toStdString();
     }
 
-    // The wiped files are gone, and their other name shows every byte "X" at
-    // the old length; the others are as they were.
+    // The wiped files are gone, and their held descriptor shows every byte
+    // "X" at the old length; the others are as they were.
     void ExpectWiped()
     {
         const bool gone = WaitUntil([&] {
@@ -162,7 +185,7 @@ protected:
         ASSERT_TRUE(gone) << FUser->Diagnostics().toStdString();
         for (const TFile& file : FFiles) {
             const std::string original = Content(file.Name, file.Size);
-            const std::string linked = ReadWhole(Link(file.Name));
+            const std::string linked = ReadHeld(file.Name);
             if (file.Wiped) {
                 EXPECT_EQ(linked.size(), file.Size) << file.Name;
                 EXPECT_EQ(linked.find_first_not_of('X'), std::string::npos) << file.Name;
@@ -176,16 +199,13 @@ protected:
         ExpectList(remaining, "after-delete");
     }
 
-    // True once the first bytes of the file, read through its other name,
-    // have been overwritten: the wipe is under way.
+    // True once the first bytes of the file, read through the descriptor
+    // held on it, have been overwritten: the wipe is under way.
     bool WipeStarted(const std::string& name)
     {
+        const auto held = FHeld.find(name);
         char first = 0;
-        const int fd = open(Link(name).constData(), O_RDONLY);
-        const bool read = fd >= 0 && pread(fd, &first, 1, 0) == 1;
-        if (fd >= 0)
-            close(fd);
-        return read && first == 'X';
+        return held != FHeld.end() && pread(held->second, &first, 1, 0) == 1 && first == 'X';
     }
 
     // The wipe has ended and the program goes on running: no input given
@@ -216,13 +236,14 @@ protected:
                               sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
     }
 
-    // How many bytes at the file's start, read through its other name, are
-    // "X": the wipe's progress, as no original byte is one.
+    // How many bytes at the file's start, read through the descriptor held
+    // on it, are "X": the wipe's progress, as no original byte is one.
     size_t Overwritten(const std::string& name) const
     {
-        const int fd = open(Link(name).constData(), O_RDONLY);
-        if (fd < 0)
+        const auto held = FHeld.find(name);
+        if (held == FHeld.end())
             return 0;
+        const int fd = held->second;
         const off_t size = lseek(fd, 0, SEEK_END);
         // The file is "X" up to a point and original after it.
         off_t low = 0;
@@ -235,7 +256,6 @@ protected:
             else
                 high = middle;
         }
-        close(fd);
         return size_t(low);
     }
 
@@ -244,4 +264,5 @@ protected:
     QString FRoot;
     std::unique_ptr<DesktopUser> FUser;
     std::vector<TFile> FFiles;
+    std::map<std::string, int> FHeld; // name -> a descriptor open on the file
 };

@@ -440,10 +440,7 @@ TEST_F(EndToEnd, ViewHandsTheOpenerTheNameByteForByte)
     // Latin-1, not valid UTF-8: beyond the folder's own clean-up.
     const std::string name = "caf\xe9";
     MakeFiles({{name, 10, false}});
-    const auto remove = qScopeGuard([&] {
-        unlink(Listed(name).constData());
-        unlink(Link(name).constData());
-    });
+    const auto remove = qScopeGuard([&] { unlink(Listed(name).constData()); });
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(FUser->Click(RowPoint(0)));
     ExpectList("s", "selected");

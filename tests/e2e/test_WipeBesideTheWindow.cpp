@@ -90,7 +90,7 @@ protected:
     void ExpectStoppedInTheBigFile(const QString& message)
     {
         EXPECT_FALSE(Exists(Listed("a-first")));
-        const std::string first = ReadWhole(Link("a-first"));
+        const std::string first = ReadHeld("a-first");
         EXPECT_TRUE(first == std::string(10, 'X')) << "a-first: " << first;
         EXPECT_TRUE(ReadWhole(Listed("c-third")) == Content("c-third", 20)) << "c-third changed";
         ASSERT_TRUE(Exists(Listed("b-big"))) << "the file stopped in was deleted";

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/system/DirectoryListing.h"
@@ -282,4 +283,24 @@ TEST(ResolvePath, AbsoluteAsItIsRelativeFromTheDirectory)
     EXPECT_EQ(ResolvePath("/home/user", "/tmp"), "/tmp");
     EXPECT_EQ(ResolvePath("/home/user", "sub"), "/home/user/sub");
     EXPECT_EQ(ResolvePath("/", ".."), "/..");
+}
+
+// A file the Delete command left under its private name (a failure, a crash)
+// holds nothing but "X" and would stay unseen among the hidden names: it is
+// listed even while they are not, and only such a file.
+TEST(DirectoryListingPrivateNames, ListedWhileHiddenNamesAreNot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.path());
+    for (const char* name : {".vivivodod-0123456789abcdef", ".vivivodod-0123456789abcdeg", ".vivivodod-0123456789abcde",
+                             ".vivivodod-0123456789ABCDEF", ".other", "plain"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(mkdir((path + "/.vivivodod-fedcba9876543210").constData(), 0755), 0);
+
+    const auto entries = ListDirectory(path, ftNormal | ftDirectory, TFileMask(QStringLiteral("*.*")));
+
+    EXPECT_EQ(Texts(entries), (std::vector<std::string>{".vivivodod-0123456789abcdef", "plain"}));
 }

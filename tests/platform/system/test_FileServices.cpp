@@ -2,18 +2,25 @@
 // current directory during each test, since the services take bare names.
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 
 #include "platform/system/Exception.h"
 #include "platform/system/FileServices.h"
+#include "platform/system/PrivateName.h"
 #include "platform/system/SystemErrors.h"
 #include "support/DescriptorLimit.h"
 #include "support/ScratchDirectory.h"
@@ -200,7 +207,7 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
     } cases[] = {
         {"no append", false, false, 0},
         {"append before the size is read", true, false, 0},
-        {"append after the size is read", false, true, kSystemErrorBase + EBUSY},
+        {"append after the size is read", false, true, kFileChanged},
     };
     for (const auto& c : cases) {
         WriteWhole("log", std::string(150, 'o'));
@@ -230,7 +237,7 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
         }
         EXPECT_EQ(code, c.code) << c.when;
         if (c.code != 0) {
-            EXPECT_EQ(message, QStringLiteral("I/O error 1016")) << c.when;
+            EXPECT_EQ(message, QStringLiteral("File changed while it was overwritten; it was kept")) << c.when;
             EXPECT_THROW(FServices.Delete(file, "log"), EInOutError)
                 << c.when << ": a refused file is no deletable one";
         } else {
@@ -238,6 +245,52 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
         }
         EXPECT_EQ(Exists("log"), c.code != 0) << c.when;
         EXPECT_EQ(OpenDescriptors(), descriptors) << c.when;
+    }
+}
+
+// Another program truncates the file while it is overwritten (log rotation
+// by copytruncate, an editor rewriting it): the blocks it freed keep their old
+// contents, so the file is kept, closed, whether it stayed shorter or the
+// overwrite went on to its old length over holes.
+TEST_F(FileServicesTest, CloseRefusesAFileThatShrankUnderTheWipe)
+{
+    constexpr std::int64_t kSize = 3 * 4096;
+    const struct {
+        const char* when;
+        std::int64_t truncateAfter; // bytes written when the other program truncates; -1: never
+        std::int64_t truncateTo;
+        int code;
+    } cases[] = {
+        {"never truncated", -1, 0, 0},
+        {"cut short after the last write", kSize, 100, kFileChanged},
+        {"emptied after two blocks, then written on to its length", 2 * 4096 + 100, 0, kFileChanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        WriteWhole("log", std::string(kSize, 'o'));
+        const int descriptors = OpenDescriptors();
+        const TFileHandle file = FServices.OpenForUpdate("log");
+        const std::int64_t size = FServices.FileSize(file);
+        const std::string block(100, 'X');
+        for (std::int64_t written = 0; written < size; written += 100) {
+            FServices.Write(file, block.data(), int(std::min<std::int64_t>(size - written, 100)));
+            if (written + 100 >= c.truncateAfter && written < c.truncateAfter && c.truncateAfter < size)
+                ASSERT_EQ(truncate("log", c.truncateTo), 0);
+        }
+        if (c.truncateAfter >= size)
+            ASSERT_EQ(truncate("log", c.truncateTo), 0);
+        int code = 0;
+        try {
+            FServices.Close(file);
+        } catch (const EInOutError& error) {
+            code = error.ErrorCode();
+        }
+        EXPECT_EQ(code, c.code);
+        if (code == 0)
+            FServices.Delete(file, "log");
+        EXPECT_EQ(Exists("log"), c.code != 0);
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        unlink("log");
     }
 }
 
@@ -369,6 +422,141 @@ TEST_F(FileServicesTest, AFileThatCannotGoBackUnderItsNameIsReportedUnderTheName
     ASSERT_TRUE(services.Aside.startsWith(".vivivodod-"));
     EXPECT_EQ(ReadWhole(services.Aside.constData()), "XXXX");
     EXPECT_EQ(ReadWhole("file"), "new contents");
+}
+
+// The real services, where the renames answer as a test asks: the first
+// Failures.size() renames fail with the errors listed, in turn (0: the
+// rename is made).
+class FailingRenames : public TPosixFileServices {
+public:
+    std::vector<int> Failures;
+    std::vector<QByteArray> Targets;
+    int UnlinkError = 0;
+
+protected:
+    int RenameWithoutReplacing(const QByteArray& from, const QByteArray& to) override
+    {
+        Targets.push_back(to);
+        if (Targets.size() <= Failures.size() && Failures[Targets.size() - 1] != 0)
+            return Failures[Targets.size() - 1];
+        return TPosixFileServices::RenameWithoutReplacing(from, to);
+    }
+    int UnlinkAside(const QByteArray& aside) override
+    {
+        return UnlinkError != 0 ? UnlinkError : TPosixFileServices::UnlinkAside(aside);
+    }
+};
+
+// The move aside fails: for want of room the entry is unlinked under its own
+// name, since a plain unlink needs no room; a private name already taken is
+// tried again under a new one; anything else keeps the file and says why.
+// The move back fails: the failure names the private name the file keeps.
+TEST_F(FileServicesTest, DeletesWhereTheMoveAsideFailsAndNamesWhatStaysAside)
+{
+    const struct {
+        const char* name;
+        std::vector<int> renames;
+        int unlinkError;
+        int code;       // 0: deleted
+        bool keptAside; // left under the private name of the first rename
+        int renameCalls;
+    } cases[] = {
+        {"no room for the private name", {ENOSPC}, 0, 0, false, 1},
+        {"too many links in the folder", {EMLINK}, 0, 0, false, 1},
+        {"private names taken twice", {EEXIST, EEXIST}, 0, 0, false, 3},
+        {"a read-only folder", {EROFS}, 0, kAccessDenied, false, 1},
+        {"unlink and move back fail", {0, EROFS}, EIO, kFileKeptAsideFailed, true, 2},
+        {"unlink fails, moved back", {0}, EIO, kSystemErrorBase + EIO, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWhole("file", "data");
+        FailingRenames services;
+        services.Failures = c.renames;
+        services.UnlinkError = c.unlinkError;
+        const TFileHandle file = services.OpenForUpdate("file");
+        services.Write(file, "XXXX", 4);
+        services.Close(file);
+        int code = 0;
+        QString message;
+        try {
+            services.Delete(file, "file");
+        } catch (const EInOutError& error) {
+            code = error.ErrorCode();
+            message = error.Message();
+        }
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(int(services.Targets.size()), c.renameCalls);
+        for (std::size_t i = 1; i < services.Targets.size() && c.renames.front() == EEXIST; ++i)
+            EXPECT_NE(services.Targets[i], services.Targets[i - 1]) << "a taken name tried again";
+        const QByteArray aside = services.Targets.empty() ? QByteArray() : services.Targets.front();
+        if (c.keptAside) {
+            EXPECT_EQ(message.toStdString(),
+                      "File kept as " + aside.toStdString() + ": it could not be given its name back");
+            EXPECT_EQ(ReadWhole(aside.constData()), "XXXX");
+        }
+        EXPECT_EQ(Exists("file"), c.code != 0 && !c.keptAside);
+        EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).size(), c.code != 0 ? 1 : 0);
+        for (const QString& left : QDir().entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(left);
+    }
+}
+
+// Refuses getrandom in this thread and its children, as a sandbox may.
+bool RefuseGetrandom()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_getrandom, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Private names others could foresee can be planted to block the delete:
+// they come from strong random bytes even where getrandom is refused.
+TEST(PrivateName, FreshAndOfItsOwnFormEvenWithoutGetrandom)
+{
+    int pipes[2];
+    ASSERT_EQ(pipe(pipes), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipes[0]);
+        const QByteArray names = RefuseGetrandom() ? PrivateName() + "\n" + PrivateName() : QByteArray("no seccomp");
+        _exit(write(pipes[1], names.constData(), size_t(names.size())) == names.size() ? 0 : 1);
+    }
+    close(pipes[1]);
+    char text[128] = {};
+    const ssize_t got = read(pipes[0], text, sizeof text - 1);
+    close(pipes[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_GT(got, 0);
+    if (QByteArray(text) == "no seccomp")
+        GTEST_SKIP() << "seccomp filters are not allowed here";
+    const QList<QByteArray> names = QByteArray(text, int(got)).split('\n');
+    ASSERT_EQ(names.size(), 2);
+    // A stand-in made of the process number and a counter would leave half
+    // the digits zero (a chance of 2^-32 for random ones).
+    for (const QByteArray& name : names) {
+        EXPECT_TRUE(IsPrivateName(name)) << name.constData();
+        EXPECT_NE(name.right(8), "00000000") << name.constData();
+    }
+    EXPECT_NE(names[0], names[1]);
+
+    const struct {
+        const char* name;
+        bool isPrivate;
+    } cases[] = {
+        {".vivivodod-0123456789abcdef", true}, {".vivivodod-0123456789ABCDEF", false},
+        {".vivivodod-0123456789abcde", false}, {".vivivodod-0123456789abcdef0", false},
+        {"vivivodod-0123456789abcdef", false}, {".vivivodod-0123456789abcdeg", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPrivateName(c.name), c.isPrivate) << c.name;
 }
 
 TEST_F(FileServicesTest, DeletesNothingForAHandleThatIsNotTheOneClosedLast)

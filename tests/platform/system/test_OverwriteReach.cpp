@@ -12,12 +12,15 @@
 #include <linux/magic.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 
 #include "platform/system/OverwriteReach.h"
+#include "support/DescriptorLimit.h"
 #include "support/FakeFileProbe.h"
 #include "support/LoopMount.h"
 #include "support/ScratchDirectory.h"
@@ -47,13 +50,41 @@ const char* ReasonName(TMissReason reason)
         return "shared blocks";
     case TMissReason::JournalledData:
         return "journalled data";
+    case TMissReason::CannotTell:
+        return "cannot tell";
     }
     return "?";
 }
 
-TFileFacts On(std::uint32_t type, const char* path, std::uint32_t flags = 0, bool shared = false)
+// A regular file on the mount numbered mount of kMountTable, found at path.
+TFileFacts On(std::uint32_t type, int mount, const char* path, std::uint32_t flags = 0, bool shared = false)
 {
-    return {type, flags, shared, path};
+    TFileFacts facts;
+    facts.Regular = true;
+    facts.MountId = mount;
+    facts.FileSystemType = type;
+    facts.InodeFlags = flags;
+    facts.SharedExtents = shared;
+    facts.RealPath = path;
+    return facts;
+}
+
+// A file the system would not look at: the check failed with error.
+TFileFacts Unlooked(int error)
+{
+    TFileFacts facts;
+    facts.Regular = true;
+    facts.CheckError = error;
+    return facts;
+}
+
+// A file on a mount whose number the kernel does not give, found by its device.
+TFileFacts OnDevice(std::uint32_t type, unsigned major, unsigned minor)
+{
+    TFileFacts facts = On(type, 0, "");
+    facts.MountId.reset();
+    facts.Device = makedev(major, minor);
+    return facts;
 }
 
 // A machine's mounts: the root, ext4 volumes in each data mode (one mounted
@@ -72,7 +103,8 @@ const char* kMountTable =
     "workdir=/layers/work\n"
     "10 1 0:44 / /merged2 rw - overlay overlay rw,lowerdir+=/layers/new,upperdir=/btrfs/up,workdir=/btrfs/work\n"
     "11 1 0:45 / /container rw - overlay overlay rw,lowerdir=/var/lib/l,upperdir=/var/lib/u,workdir=/var/lib/w\n"
-    "12 1 0:46 / /xfs rw - xfs /dev/loop5 rw\n";
+    "12 1 0:46 / /xfs rw - xfs /dev/loop5 rw\n"
+    "13 1 0:47 / /bound rw - fuse /srv/shared rw,user_id=0\n";
 
 TEST(OverwriteReach, ReasonForEachKindOfVolumeAndFile)
 {
@@ -82,58 +114,67 @@ TEST(OverwriteReach, ReasonForEachKindOfVolumeAndFile)
         TMissReason reason;
         const char* fileSystem;
     } cases[] = {
-        {"ext4", On(EXT4_SUPER_MAGIC, "/home/f"), TMissReason::None, ""},
-        {"XFS without shared extents", On(XFS_SUPER_MAGIC, "/xfs/f"), TMissReason::None, ""},
-        {"tmpfs", On(TMPFS_MAGIC, "/tmp/f"), TMissReason::None, ""},
-        {"btrfs", On(BTRFS_SUPER_MAGIC, "/btrfs/f"), TMissReason::CopyOnWrite, "btrfs"},
-        {"btrfs no-copy-on-write", On(BTRFS_SUPER_MAGIC, "/btrfs/f", FS_NOCOW_FL), TMissReason::None, ""},
-        {"btrfs no-copy-on-write in a snapshot", On(BTRFS_SUPER_MAGIC, "/btrfs/f", FS_NOCOW_FL, true),
+        {"ext4", On(EXT4_SUPER_MAGIC, 1, "/home/f"), TMissReason::None, ""},
+        {"XFS without shared extents", On(XFS_SUPER_MAGIC, 12, "/xfs/f"), TMissReason::None, ""},
+        {"tmpfs", On(TMPFS_MAGIC, 1, "/tmp/f"), TMissReason::None, ""},
+        {"btrfs", On(BTRFS_SUPER_MAGIC, 8, "/btrfs/f"), TMissReason::CopyOnWrite, "btrfs"},
+        {"btrfs no-copy-on-write", On(BTRFS_SUPER_MAGIC, 8, "/btrfs/f", FS_NOCOW_FL), TMissReason::None, ""},
+        {"btrfs no-copy-on-write in a snapshot", On(BTRFS_SUPER_MAGIC, 8, "/btrfs/f", FS_NOCOW_FL, true),
          TMissReason::SharedBlocks, "btrfs"},
-        {"btrfs with other flags", On(BTRFS_SUPER_MAGIC, "/btrfs/f", FS_NOATIME_FL), TMissReason::CopyOnWrite, "btrfs"},
-        {"btrfs not in the mount table", On(BTRFS_SUPER_MAGIC, "relative"), TMissReason::CopyOnWrite, "btrfs"},
-        {"ZFS", On(kZfsMagic, "nowhere"), TMissReason::CopyOnWrite, "zfs"},
-        {"bcachefs", On(kBcachefsMagic, "nowhere"), TMissReason::CopyOnWrite, "bcachefs"},
-        {"NILFS2", On(NILFS_SUPER_MAGIC, "nowhere"), TMissReason::LogStructured, "nilfs2"},
-        {"F2FS", On(F2FS_SUPER_MAGIC, "nowhere"), TMissReason::LogStructured, "f2fs"},
-        {"NFS named as mounted", On(NFS_SUPER_MAGIC, "/net/dir/f"), TMissReason::Network, "nfs4"},
-        {"SMB", On(SMB_SUPER_MAGIC, "nowhere"), TMissReason::Network, "smb"},
-        {"CIFS", On(CIFS_SUPER_MAGIC, "nowhere"), TMissReason::Network, "cifs"},
-        {"SMB2", On(SMB2_SUPER_MAGIC, "nowhere"), TMissReason::Network, "smb2"},
-        {"CephFS", On(CEPH_SUPER_MAGIC, "nowhere"), TMissReason::Network, "ceph"},
-        {"9p", On(V9FS_MAGIC, "nowhere"), TMissReason::Network, "9p"},
-        {"AFS", On(AFS_FS_MAGIC, "nowhere"), TMissReason::Network, "afs"},
-        {"kAFS", On(AFS_SUPER_MAGIC, "nowhere"), TMissReason::Network, "afs"},
-        {"sshfs", On(FUSE_SUPER_MAGIC, "/remote/f"), TMissReason::UserSpace, "fuse.sshfs"},
-        {"XFS reflinked copy", On(XFS_SUPER_MAGIC, "/xfs/f", 0, true), TMissReason::SharedBlocks, "xfs"},
-        {"ext4 shared extents", On(EXT4_SUPER_MAGIC, "/home/f", 0, true), TMissReason::SharedBlocks, "ext4"},
-        {"ext4 data=journal", On(EXT4_SUPER_MAGIC, "/journal/f"), TMissReason::JournalledData, "ext4"},
-        {"ext4 data=ordered mounted inside it", On(EXT4_SUPER_MAGIC, "/journal/ordered/f"), TMissReason::None, ""},
-        {"ext4 data=journal mounted over", On(EXT4_SUPER_MAGIC, "/over/f"), TMissReason::None, ""},
-        {"ext4 name that only starts like the mount", On(EXT4_SUPER_MAGIC, "/journalled/f"), TMissReason::None, ""},
-        {"ext4 file journalled alone", On(EXT4_SUPER_MAGIC, "/home/f", FS_JOURNAL_DATA_FL), TMissReason::JournalledData,
-         "ext4"},
-        {"overlay file from a lower layer", On(OVERLAYFS_SUPER_MAGIC, "/merged/dir/lower"), TMissReason::OverlayLower,
-         "overlay"},
-        {"overlay layer with a colon in its name", On(OVERLAYFS_SUPER_MAGIC, "/merged/colon"),
+        {"btrfs with other flags", On(BTRFS_SUPER_MAGIC, 8, "/btrfs/f", FS_NOATIME_FL), TMissReason::CopyOnWrite,
+         "btrfs"},
+        {"btrfs not in the mount table", On(BTRFS_SUPER_MAGIC, 99, "relative"), TMissReason::CopyOnWrite, "btrfs"},
+        {"ZFS", On(kZfsMagic, 99, "nowhere"), TMissReason::CopyOnWrite, "zfs"},
+        {"bcachefs", On(kBcachefsMagic, 99, "nowhere"), TMissReason::CopyOnWrite, "bcachefs"},
+        {"NILFS2", On(NILFS_SUPER_MAGIC, 99, "nowhere"), TMissReason::LogStructured, "nilfs2"},
+        {"F2FS", On(F2FS_SUPER_MAGIC, 99, "nowhere"), TMissReason::LogStructured, "f2fs"},
+        {"NFS named as mounted", On(NFS_SUPER_MAGIC, 6, "/net/dir/f"), TMissReason::Network, "nfs4"},
+        {"SMB", On(SMB_SUPER_MAGIC, 99, "nowhere"), TMissReason::Network, "smb"},
+        {"CIFS", On(CIFS_SUPER_MAGIC, 99, "nowhere"), TMissReason::Network, "cifs"},
+        {"SMB2", On(SMB2_SUPER_MAGIC, 99, "nowhere"), TMissReason::Network, "smb2"},
+        {"CephFS", On(CEPH_SUPER_MAGIC, 99, "nowhere"), TMissReason::Network, "ceph"},
+        {"9p", On(V9FS_MAGIC, 99, "nowhere"), TMissReason::Network, "9p"},
+        {"AFS", On(AFS_FS_MAGIC, 99, "nowhere"), TMissReason::Network, "afs"},
+        {"kAFS", On(AFS_SUPER_MAGIC, 99, "nowhere"), TMissReason::Network, "afs"},
+        {"sshfs", On(FUSE_SUPER_MAGIC, 7, "/remote/f"), TMissReason::UserSpace, "fuse.sshfs"},
+        {"XFS reflinked copy", On(XFS_SUPER_MAGIC, 12, "/xfs/f", 0, true), TMissReason::SharedBlocks, "xfs"},
+        {"ext4 shared extents", On(EXT4_SUPER_MAGIC, 1, "/home/f", 0, true), TMissReason::SharedBlocks, "ext4"},
+        {"ext4 data=journal", On(EXT4_SUPER_MAGIC, 2, "/journal/f"), TMissReason::JournalledData, "ext4"},
+        {"ext4 data=ordered mounted inside it", On(EXT4_SUPER_MAGIC, 3, "/journal/ordered/f"), TMissReason::None, ""},
+        {"ext4 data=journal mounted over", On(EXT4_SUPER_MAGIC, 5, "/over/f"), TMissReason::None, ""},
+        {"ext4 name that only starts like the mount", On(EXT4_SUPER_MAGIC, 1, "/journalled/f"), TMissReason::None, ""},
+        {"ext4 file journalled alone", On(EXT4_SUPER_MAGIC, 1, "/home/f", FS_JOURNAL_DATA_FL),
+         TMissReason::JournalledData, "ext4"},
+        {"overlay file from a lower layer", On(OVERLAYFS_SUPER_MAGIC, 9, "/merged/dir/lower"),
          TMissReason::OverlayLower, "overlay"},
-        {"overlay file copied up", On(OVERLAYFS_SUPER_MAGIC, "/merged/both"), TMissReason::OverlayLower, "overlay"},
-        {"overlay file made in the upper layer", On(OVERLAYFS_SUPER_MAGIC, "/merged/upper"), TMissReason::None, ""},
-        {"overlay file in neither layer", On(OVERLAYFS_SUPER_MAGIC, "/merged/gone"), TMissReason::None, ""},
-        {"overlay lower layer given one by one", On(OVERLAYFS_SUPER_MAGIC, "/merged2/x"), TMissReason::OverlayLower,
+        {"overlay layer with a colon in its name", On(OVERLAYFS_SUPER_MAGIC, 9, "/merged/colon"),
+         TMissReason::OverlayLower, "overlay"},
+        {"overlay file copied up", On(OVERLAYFS_SUPER_MAGIC, 9, "/merged/both"), TMissReason::OverlayLower, "overlay"},
+        {"overlay file made in the upper layer", On(OVERLAYFS_SUPER_MAGIC, 9, "/merged/upper"), TMissReason::None, ""},
+        {"overlay file in neither layer", On(OVERLAYFS_SUPER_MAGIC, 9, "/merged/gone"), TMissReason::None, ""},
+        {"overlay lower layer given one by one", On(OVERLAYFS_SUPER_MAGIC, 10, "/merged2/x"), TMissReason::OverlayLower,
          "overlay"},
-        {"overlay upper layer on btrfs", On(OVERLAYFS_SUPER_MAGIC, "/merged2/y"), TMissReason::CopyOnWrite, "btrfs"},
-        {"overlay whose layers cannot be seen", On(OVERLAYFS_SUPER_MAGIC, "/container/f"), TMissReason::None, ""},
-        {"overlay not in the mount table", On(OVERLAYFS_SUPER_MAGIC, "nowhere"), TMissReason::None, ""},
-        {"fstatfs failed", TFileFacts{}, TMissReason::None, ""},
-        {"fstatfs failed, other facts known", TFileFacts{std::nullopt, 0, true, "/xfs/f"}, TMissReason::None, ""},
+        {"overlay upper layer on btrfs", On(OVERLAYFS_SUPER_MAGIC, 10, "/merged2/y"), TMissReason::CopyOnWrite,
+         "btrfs"},
+        {"overlay whose layers cannot be seen", On(OVERLAYFS_SUPER_MAGIC, 11, "/container/f"), TMissReason::None, ""},
+        {"overlay not in the mount table", On(OVERLAYFS_SUPER_MAGIC, 99, "nowhere"), TMissReason::None, ""},
+        {"no such file", TFileFacts{}, TMissReason::None, ""},
+        {"the check's own open failed", Unlooked(EMFILE), TMissReason::CannotTell, "Too many open files"},
+        {"fstatfs failed", Unlooked(EIO), TMissReason::CannotTell, "Input/output error"},
+        {"mount number unknown, found by its device", OnDevice(EXT4_SUPER_MAGIC, 7, 0), TMissReason::JournalledData,
+         "ext4"},
+        {"overlay whose path the kernel cannot give", On(OVERLAYFS_SUPER_MAGIC, 9, ""), TMissReason::CannotTell,
+         "overlay"},
+        {"FUSE volume typed only fuse, named by its source", On(FUSE_SUPER_MAGIC, 13, "/bound/f"),
+         TMissReason::UserSpace, "/srv/shared"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeFileProbe probe;
         probe.Table = QString::fromLatin1(kMountTable);
         probe.Files["f"] = c.facts;
-        probe.Files["/layers/up/upper"] = On(EXT4_SUPER_MAGIC, "/layers/up/upper");
-        probe.Files["/btrfs/up/y"] = On(BTRFS_SUPER_MAGIC, "/btrfs/up/y");
+        probe.Files["/layers/up/upper"] = On(EXT4_SUPER_MAGIC, 1, "/layers/up/upper");
+        probe.Files["/btrfs/up/y"] = On(BTRFS_SUPER_MAGIC, 8, "/btrfs/up/y");
         probe.Present = {"/layers/l:2/dir/lower", "/layers/l1/both", "/layers/up/both", "/layers/l:2/colon",
                          "/layers/up/upper",      "/layers/new/x",   "/btrfs/up/y",     "/var/lib/u/f"};
 
@@ -150,14 +191,14 @@ TEST(OverwriteReach, MountTableReadOnlyWhenNeededAndOnce)
     FakeFileProbe probe;
     probe.Table = QString::fromLatin1(kMountTable);
     for (const char* name : {"a", "b", "c"})
-        probe.Files[name] = On(XFS_SUPER_MAGIC, "/xfs/f");
+        probe.Files[name] = On(XFS_SUPER_MAGIC, 12, "/xfs/f");
     TOverwriteReach reach(probe);
     for (const char* name : {"a", "b", "c"})
         reach.MissOf(name);
     EXPECT_EQ(probe.MountInfoReads, 0) << "XFS files need no mount options";
 
     for (const char* name : {"d", "e", "f"})
-        probe.Files[name] = On(EXT4_SUPER_MAGIC, "/journal/f");
+        probe.Files[name] = On(EXT4_SUPER_MAGIC, 2, "/journal/f");
     for (const char* name : {"d", "e", "f"})
         EXPECT_EQ(reach.MissOf(name).Reason, TMissReason::JournalledData) << name;
     EXPECT_EQ(probe.MountInfoReads, 1);
@@ -175,11 +216,53 @@ TEST_F(SystemFileProbeTest, FactsOfRegularFilesOnly)
 
     const TFileFacts facts = SystemFileProbe().Facts("file");
     EXPECT_TRUE(facts.FileSystemType.has_value());
-    EXPECT_EQ(QFile::decodeName(facts.RealPath), QDir(ScratchPath()).canonicalPath() + "/file");
+    struct stat status {};
+    ASSERT_EQ(stat("file", &status), 0);
+    EXPECT_TRUE(facts.Regular);
+    EXPECT_EQ(facts.Inode, status.st_ino);
+    EXPECT_EQ(facts.Device, status.st_dev);
+    EXPECT_EQ(facts.Links, 1u);
+    EXPECT_EQ(facts.CheckError, 0);
     for (const char* other : {"link", "fifo", "dir", "missing"})
         EXPECT_FALSE(SystemFileProbe().Facts(other).FileSystemType.has_value()) << other;
     EXPECT_TRUE(SystemFileProbe().Exists("link"));
     EXPECT_FALSE(SystemFileProbe().Exists("missing"));
+}
+
+// A folder deeper than a path can be long: the file is looked at through its
+// bare name and its descriptor, never through its full path.
+TEST_F(SystemFileProbeTest, FactsOfAFileBelowTheLongestPath)
+{
+    const QByteArray folder(240, 'd');
+    int depth = 0;
+    for (; depth * (folder.size() + 1) <= 4096; ++depth) {
+        ASSERT_EQ(mkdir(folder.constData(), 0755), 0);
+        ASSERT_EQ(chdir(folder.constData()), 0);
+    }
+    WriteWhole("f", "contents");
+    ASSERT_EQ(link("f", "g"), 0);
+
+    const TFileFacts facts = SystemFileProbe().Facts("f");
+
+    EXPECT_TRUE(facts.FileSystemType.has_value()) << "nothing learnt below " << depth * (folder.size() + 1) << " bytes";
+    EXPECT_EQ(facts.CheckError, 0);
+    EXPECT_EQ(facts.Links, 2u);
+    ASSERT_TRUE(QDir::setCurrent(ScratchPath()));
+}
+
+// A check that fails is no answer: it says so, for the question to name it.
+TEST_F(SystemFileProbeTest, AFailingLookCannotTell)
+{
+    WriteWhole("file", "contents");
+    TFileFacts facts;
+    {
+        const TDescriptorLimit noneLeft(0);
+        ASSERT_TRUE(noneLeft.Applied());
+        facts = SystemFileProbe().Facts("file");
+    }
+    EXPECT_EQ(facts.CheckError, EMFILE);
+    EXPECT_STREQ(ReasonName(TOverwriteReach().MissOf(facts).Reason), "cannot tell");
+    EXPECT_EQ(SystemFileProbe().Facts("missing").CheckError, 0) << "a missing file is the wipe's to report";
 }
 
 // Opening a FIFO releases a writer blocked on it, and opening a device can
