@@ -371,9 +371,15 @@ void TForm1::SetMainWindowEnabled(bool enabled)
     // program in the middle of a file.
     if (!enabled && !FNotedSignals)
         FNotedSignals.emplace(FStop.SignalTarget(), TStopRequest::kSignalBase);
+    // The wipe's own renames and deletes would wake the window for each
+    // file; the list is read again right after the window is enabled.
+    if (!enabled)
+        FWatch->Pause();
     SetEnabled(enabled);
-    if (enabled)
+    if (enabled) {
         FNotedSignals.reset();
+        FWatch->Resume();
+    }
 }
 
 void TForm1::RereadFileList()

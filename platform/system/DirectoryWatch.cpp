@@ -16,6 +16,14 @@ TDirectoryWatch::TDirectoryWatch(TChanged changed, TMayTell mayTell)
 
 void TDirectoryWatch::SetDirectory(const QByteArray& directory)
 {
+    if (FPaused) {
+        if (directory != FDirectory) {
+            FDirectory = directory;
+            FPending = false;
+            FTimer.stop();
+        }
+        return;
+    }
     // The system drops the watch of a directory that has gone; the same path
     // set again is watched afresh.
     if (directory == FDirectory && (directory.isEmpty() || !FWatcher.directories().isEmpty()))
@@ -29,6 +37,24 @@ void TDirectoryWatch::SetDirectory(const QByteArray& directory)
     // still listed; it only does not follow the disk.
     if (!directory.isEmpty())
         FWatcher.addPath(QFile::decodeName(directory));
+}
+
+void TDirectoryWatch::Pause()
+{
+    if (FPaused)
+        return;
+    FPaused = true;
+    if (!FWatcher.directories().isEmpty())
+        FWatcher.removePaths(FWatcher.directories());
+}
+
+void TDirectoryWatch::Resume()
+{
+    if (!FPaused)
+        return;
+    FPaused = false;
+    if (!FDirectory.isEmpty())
+        FWatcher.addPath(QFile::decodeName(FDirectory));
 }
 
 void TDirectoryWatch::Seen()

@@ -38,6 +38,14 @@ public:
     // A change has been seen and not yet told.
     bool Pending() const { return FPending; }
 
+    // While paused the directory is not watched at all, so that work done on
+    // it (a wipe of thousands of files) wakes nothing; a change made
+    // meanwhile is the pauser's to see, by reading the directory after
+    // Resume. A change seen before the pause is still told.
+    void Pause();
+    void Resume();
+    bool Paused() const { return FPaused; }
+
 private:
     void Seen();
     void Tick();
@@ -48,6 +56,7 @@ private:
     QFileSystemWatcher FWatcher;
     QTimer FTimer;
     bool FPending = false;
+    bool FPaused = false;
     // Since the last handler ended, and how long the watch keeps quiet after it.
     QElapsedTimer FSinceTold;
     qint64 FQuietMilliseconds = 0;

@@ -135,9 +135,10 @@ QByteArray PathOfDescriptor(int fd)
 
 // Which of the calls after fstatfs can change the answer on a volume type:
 // btrfs's no-copy-on-write flag (and then its shared extents), ext4's
-// journalling flag, and shared extents wherever reflinks may exist. Types
-// that have a reason of their own, overlays (decided by their layers) and
-// memory file systems need none.
+// journalling flag, and shared extents wherever reflinks may exist: ext4
+// has none (it cannot clone extents), so its files cost one call the fewer,
+// twice over. Types that have a reason of their own, overlays (decided by
+// their layers) and memory file systems need none.
 struct TFactsNeeded {
     bool Flags = false;
     bool Extents = false;
@@ -149,7 +150,7 @@ TFactsNeeded FactsNeededOn(std::uint32_t type)
     if (type == kBtrfsMagic)
         return {true, false, true};
     if (type == kExtMagic)
-        return {true, true, false};
+        return {true, false, false};
     if (UnreachableType(type) || type == kOverlayMagic || type == kTmpfsMagic || type == kRamfsMagic)
         return {};
     return {false, true, false};

@@ -108,6 +108,30 @@ TEST_F(DirectoryWatchTest, ADirectoryRemovedAndMadeAgainIsWatchedAfreshWhenSetAg
     EXPECT_EQ(FTold, toldForTheRemoval + 1);
 }
 
+// Paused, the watch wakes for nothing done in its directory (the reader sees
+// it by reading afterwards); resumed, it tells of changes from then on, and a
+// directory set meanwhile is the one watched.
+TEST_F(DirectoryWatchTest, PausedItSeesNothingAndResumedItWatchesWhatWasSetMeanwhile)
+{
+    FWatch.Pause();
+    WriteWhole("watched/a", "x");
+    RunTicks(3);
+    EXPECT_FALSE(FWatch.Pending());
+    EXPECT_EQ(FTold, 0);
+
+    FWatch.SetDirectory(QFile::encodeName(QDir(QStringLiteral("other")).canonicalPath()));
+    WriteWhole("other/a", "x");
+    RunTicks(2);
+    EXPECT_EQ(FTold, 0) << "told while paused";
+    FWatch.Resume();
+    WriteWhole("watched/b", "x");
+    RunTicks(3);
+    EXPECT_EQ(FTold, 0) << "the directory set while paused was not the one watched";
+    WriteWhole("other/b", "x");
+    RunTicks(4);
+    EXPECT_EQ(FTold, 1);
+}
+
 TEST(DirectoryWatch, ASlowHandlerKeepsTheWatchQuietLongerInADirectoryThatKeepsChanging)
 {
     QTemporaryDir folder;
