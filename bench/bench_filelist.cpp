@@ -7,6 +7,10 @@
 //     plain text, in the same font and size;
 //   - the heap that the list holds per entry, beyond the name's own bytes.
 //
+//   - one page of names that a middle cut makes read alike (a camera's
+//     IMG_20250101_1NNNNN_hdr.jpg), each told apart from all the others,
+//     against one page of the varied names above.
+//
 // Usage: bench_filelist [files] [folder]   (defaults: 100000, a new folder
 // under $TMPDIR or /tmp, removed afterwards)
 #include <algorithm>
@@ -97,6 +101,21 @@ std::size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+// Names that share their beginning and end, as a camera names its pictures.
+void MakeAlikeFiles(const QByteArray& folder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "IMG_20250101_1%05d_hdr.jpg", i);
+        const int fd = ::open(JoinPath(folder, name).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd < 0) {
+            std::perror(name);
+            std::exit(1);
+        }
+        ::close(fd);
+    }
+}
+
 void Row(const char* what, double ours, double baseline, const char* target)
 {
     std::printf("| %-34s | %10.3f | %10.3f | %6.2fx | %s |\n", what, ours, baseline, ours / baseline, target);
@@ -165,6 +184,19 @@ int main(int argc, char** argv)
     const double viewPage = MedianMs(pages, [&] { view.render(&target); });
     const double listPage2 = MedianMs(pages, [&] { list.render(&target); });
 
+    // The same page for names alike: each row asks about every other.
+    QTemporaryDir alikeFolder;
+    MakeAlikeFiles(QFile::encodeName(alikeFolder.path()), std::min(count, 10000));
+    TExtFileListBox alike(&window);
+    alike.SetDirectory(QFile::encodeName(alikeFolder.path()));
+    alike.setGeometry(0, 0, 276, 273);
+    alike.SetItemHeight(13);
+    alike.HandleNeeded();
+    alike.show();
+    QApplication::processEvents();
+    alike.SetTopIndex(alike.Count() / 2);
+    const double alikePage = MedianMs(pages, [&] { alike.render(&target); });
+
     std::printf("\n%d files, median of %d re-reads and %d pages, in milliseconds\n\n", list.Count(), runs, pages);
     std::printf("| %-34s | %10s | %10s | %7s | %s |\n", "measure", "ours", "baseline", "ratio", "target");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(12, '-').c_str(),
@@ -172,6 +204,7 @@ int main(int argc, char** argv)
     Row("re-read vs ls -l", std::min(reread, reread2), lsLong, "<= 1.50x");
     Row("re-read vs ls -1 (names only)", std::min(reread, reread2), lsNames, "none");
     Row("one page (21 rows) vs QListView", std::min(listPage, listPage2), viewPage, "<= 3.00x");
+    Row("one page of names alike vs varied", alikePage, std::min(listPage, listPage2), "<= 2.00x");
     std::printf("\nheap per entry: %.1f bytes in all, %.1f bytes beyond the name's %.1f bytes (target < 200)\n",
                 perEntry, perEntryBeyondName, double(nameBytes) / count);
     return 0;

@@ -131,6 +131,7 @@ const TFormatSettings& TExtFileListBox::Settings() const
 
 void TExtFileListBox::Listed()
 {
+    ++FListings;
     FLargestSize = 0;
     for (int index = 0; index < Count(); ++index) {
         TFileDetails details;
@@ -215,23 +216,34 @@ QString TExtFileListBox::ShownName(int index, const TRect& rect, const TRowLayou
     const QString name = ItemText(index);
     const int room = layout.Row.NameRight - layout.NameLeft;
     const QString shown = canvas.ElidedText(name, room);
-    const std::optional<TNameCut> cut = SplitCut(name, shown);
-    if (!cut)
+    if (!SplitCut(name, shown))
         return shown;
-    // Only a name with the same beginning and end can be cut to the same
-    // text; those are laid out as their own rows would be.
     QStringList alike;
-    for (int other = 0; other < Count(); ++other) {
-        const QString otherName = ItemText(other);
-        if (other == index || otherName == name || !otherName.startsWith(cut->Head) || !otherName.endsWith(cut->Tail))
-            continue;
-        const TRowLayout otherLayout = LayOut(other, rect);
-        if (canvas.ElidedText(otherName, otherLayout.Row.NameRight - otherLayout.NameLeft) == shown)
-            alike << otherName;
-    }
+    for (const int other : RowsCutTo(shown, rect))
+        if (other != index && ItemText(other) != name)
+            alike << ItemText(other);
     if (alike.isEmpty())
         return shown;
-    return DistinctCut(name, alike, room, [&canvas](const QString& text) { return canvas.TextWidth(text); });
+    return DistinctCut(name, alike, room, [&canvas](const QString& text) { return canvas.TextWidth(text); })
+        .value_or(shown);
+}
+
+const std::vector<int>& TExtFileListBox::RowsCutTo(const QString& shown, const TRect& rect)
+{
+    const TCutsKey key{FListings,  Count(),    rect.Left,  rect.Right,  FNameWidth,
+                       FSizeWidth, FDateWidth, FTimeWidth, ShowGlyphs()};
+    if (FCutsKey != key) {
+        FRowsByCut.clear();
+        TCanvas& canvas = Canvas();
+        for (int row = 0; row < Count(); ++row) {
+            const TRowLayout layout = LayOut(row, rect);
+            FRowsByCut[canvas.ElidedText(ItemText(row), layout.Row.NameRight - layout.NameLeft)].push_back(row);
+        }
+        FCutsKey = key;
+    }
+    static const std::vector<int> none;
+    const auto found = FRowsByCut.constFind(shown);
+    return found == FRowsByCut.constEnd() ? none : *found;
 }
 
 void TExtFileListBox::DrawRow(int index, const TRect& rect, TOwnerDrawState)

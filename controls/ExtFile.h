@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <tuple>
+#include <vector>
 
+#include <QHash>
 #include <QString>
 
 #include "controls/ExtFileColumns.h"
@@ -102,6 +105,8 @@ private:
     // The name cut to the room the columns leave it, so that it reads unlike
     // every other row's.
     QString ShownName(int index, const TRect& rect, const TRowLayout& layout);
+    // The rows whose name, cut to its own room alone, reads as `shown`.
+    const std::vector<int>& RowsCutTo(const QString& shown, const TRect& rect);
 
     template <class T> void StoreAndReread(T& field, T value);
     // The details of a file entry; false for a directory or a file gone.
@@ -125,5 +130,12 @@ private:
     OffsetType FTimeOffset = OffsetType::Relative;
     TClock FClock = Now;
     std::int64_t FLargestSize = 0;
+    // Every row's plain cut by its text, for the listing and the geometry in
+    // the key: whether a row reads like another asks about every row, and a
+    // paint must not lay them all out again.
+    using TCutsKey = std::tuple<unsigned, int, int, int, int, int, int, int, bool>;
+    std::optional<TCutsKey> FCutsKey;
+    QHash<QString, std::vector<int>> FRowsByCut;
+    unsigned FListings = 0;
     std::optional<TFormatSettings> FFormatSettings;
 };

@@ -54,8 +54,8 @@ std::optional<TNameCut> SplitCut(const QString& name, const QString& shown)
     return std::nullopt;
 }
 
-QString DistinctCut(const QString& name, const QStringList& alike, int room,
-                    const std::function<int(const QString&)>& width)
+std::optional<QString> DistinctCut(const QString& name, const QStringList& alike, int room,
+                                   const std::function<int(const QString&)>& width)
 {
     int prefix = 0;
     int suffix = 0;
@@ -78,5 +78,32 @@ QString DistinctCut(const QString& name, const QStringList& alike, int room,
         if (whole + tail < length && width(Cut(name, whole, tail)) <= room)
             return Cut(name, whole, tail);
     }
-    return head < length ? Cut(name, head, 0) : name;
+    // The first difference alone between two ellipses, grown on both sides
+    // while it fits.
+    const bool splitsAPair = prefix > 0 && prefix < length && name.at(prefix).isLowSurrogate();
+    const int from = splitsAPair ? prefix - 1 : prefix;
+    const int to = std::min(length, WholeHead(name, from + 1));
+    if (from >= to)
+        return std::nullopt;
+    int before = 0;
+    int after = 0;
+    const auto around = [&](int front, int back) {
+        return name.left(front) + Ellipsis + name.mid(from, to - from) + Ellipsis + name.right(back);
+    };
+    if (width(around(0, 0)) > room)
+        return std::nullopt;
+    for (bool grew = true; grew;) {
+        grew = false;
+        if (before < from && WholeHead(name, before + 1) < from &&
+            width(around(WholeHead(name, before + 1), after)) <= room) {
+            before = WholeHead(name, before + 1);
+            grew = true;
+        }
+        if (after < length - to && WholeTail(name, after + 1) < length - to &&
+            width(around(before, WholeTail(name, after + 1))) <= room) {
+            after = WholeTail(name, after + 1);
+            grew = true;
+        }
+    }
+    return around(before, after);
 }

@@ -19,7 +19,8 @@ std::optional<TNameCut> SplitCut(const QString& name, const QString& shown);
 // The name cut to `room` pixels so that it reads unlike every name in
 // `alike`, each of which the plain middle cut would show the same: the
 // beginning is kept up to the first character where the names part, or else
-// the end from the last one, as much of the rest as fits beside it. Where
-// neither fits the room, the beginning up to that character is kept anyway.
-QString DistinctCut(const QString& name, const QStringList& alike, int room,
-                    const std::function<int(const QString&)>& width);
+// the end from the last one, as much of the rest as fits beside it; where
+// neither fits, that first differing character between two ellipses, with as
+// much on either side as fits. Nothing when not even that fits the room.
+std::optional<QString> DistinctCut(const QString& name, const QStringList& alike, int room,
+                                   const std::function<int(const QString&)>& width);
