@@ -22,6 +22,7 @@
 #include "controls/AccessibleControls.h"
 #include "controls/ExtFile.h"
 #include "platform/system/BesideLoop.h"
+#include "platform/system/BrokenPipe.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileServices.h"
@@ -129,6 +130,7 @@ void InitializePlatform(int& argc, char** argv)
     }
     QGuiApplication::setDesktopFileName(QStringLiteral("vivivodod"));
     IgnoreFileSizeLimitSignal();
+    IgnoreBrokenPipeSignal();
     OwnApplication = std::make_unique<TApplication>(ProgramFileName(argv));
     Application->SetIcon(ProgramIcon());
     InstallControlsAccessibility();

@@ -58,7 +58,9 @@ void TVerboseReport::CommandEnded()
 
 void TVerboseReport::Write(const QString& line)
 {
+    if (FFailedStream)
+        return;
     const QByteArray bytes = line.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), FStream);
-    std::fflush(FStream);
+    const bool written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), FStream) == size_t(bytes.size());
+    FFailedStream = !written || std::fflush(FStream) != 0;
 }

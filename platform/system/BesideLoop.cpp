@@ -100,13 +100,6 @@ void RunBesideLoop(const std::function<void()>& work)
         std::rethrow_exception(failure);
 }
 
-bool WorkBesideLoop()
-{
-    TBesideState& state = State();
-    const std::lock_guard lock(state.Mutex);
-    return state.Running && !state.Finished;
-}
-
 void CallOnLoopThread(const std::function<void()>& call)
 {
     if (OnLoopThread()) {

@@ -23,9 +23,6 @@ public:
 // the work has ended, rethrowing what it threw. One such work at a time.
 void RunBesideLoop(const std::function<void()>& work);
 
-// True while RunBesideLoop's work runs.
-bool WorkBesideLoop();
-
 // From the work's thread: runs call on the loop's thread, between two events,
 // waits for it and passes back what it threw. From the loop's thread itself
 // (no work beside it) it simply calls.

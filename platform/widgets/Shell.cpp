@@ -69,7 +69,13 @@ void TDesktopShell::OpenFile(const QByteArray& path)
     if (child == 0) {
         close(report[0]);
         setsid();
-        if (fork() == 0) {
+        const pid_t grandchild = fork();
+        if (grandchild < 0) {
+            const int error = errno;
+            (void)!write(report[1], &error, sizeof error);
+            _exit(127);
+        }
+        if (grandchild == 0) {
             // What this program ignores or blocks is not the opener's business.
             for (int signal = 1; signal < NSIG; ++signal)
                 std::signal(signal, SIG_DFL);

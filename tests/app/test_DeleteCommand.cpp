@@ -657,7 +657,7 @@ TEST_F(DeleteCommandTest, StopsBeforeTheFirstWriteToAFileThatIsNotAsChecked)
         }
         EXPECT_EQ(code, c.stops ? kFileChangedSinceChecked : 0);
         const auto open = std::find(FLog.begin(), FLog.end(), "open b");
-        ASSERT_NE(open, FLog.end());
+        EXPECT_NE(open, FLog.end()) << "b was not opened";
         const Transcript stopped = Join({"open b", "check b", "close b"}, kFinalSteps);
         if (c.stops) {
             EXPECT_THAT(Transcript(open, FLog.end()), ElementsAreArray(stopped));

@@ -155,7 +155,10 @@ TEST_F(DeleteCommandFilesTest, CancelLeavesModesAndTimesAsTheyWere)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(cases[i].name);
         struct stat after {};
-        ASSERT_EQ(stat(cases[i].name, &after), 0);
+        if (stat(cases[i].name, &after) != 0) {
+            ADD_FAILURE() << "gone";
+            continue;
+        }
         EXPECT_EQ(after.st_mode & 07777, cases[i].mode);
         EXPECT_EQ(after.st_ctim.tv_sec, before[i].st_ctim.tv_sec);
         EXPECT_EQ(after.st_ctim.tv_nsec, before[i].st_ctim.tv_nsec);

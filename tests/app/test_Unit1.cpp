@@ -1044,8 +1044,11 @@ TEST_F(ProgramBlock, StartUpStepsMakeTheApplicationAndTheMainWindow)
     char name[] = "vivivodod";
     char* argv[] = {name, nullptr};
     const auto defaultAction = std::signal(SIGXFSZ, SIG_DFL);
+    const auto brokenPipeAction = std::signal(SIGPIPE, SIG_DFL);
     InitializePlatform(argc, argv);
     EXPECT_EQ(std::signal(SIGXFSZ, defaultAction), SIG_IGN) << "a write past ulimit -f would end the program";
+    EXPECT_EQ(std::signal(SIGPIPE, brokenPipeAction), SIG_IGN)
+        << "--verbose into a pipe whose reader has gone would end the program mid-wipe";
     ASSERT_NE(Application, nullptr);
     EXPECT_EQ(Application->Title(), TitleFromFileName(QCoreApplication::applicationFilePath()));
     EXPECT_FALSE(Application->Icon().isNull());

@@ -10,6 +10,7 @@
 
 #include "app/DeleteCommand.h"
 #include "app/VerboseReport.h"
+#include "platform/system/BrokenPipe.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileServices.h"
 #include "support/FakeFileProbe.h"
@@ -99,4 +100,28 @@ TEST_F(VerboseReport, ACancelledCommandKeepsEveryFile)
                                "b\t3 bytes\tkept\n"
                                "2 files: 0 wiped, 0 failed, 2 kept\n");
     EXPECT_EQ(window.Questions.size(), 1u);
+}
+
+// Printed into a pipe whose reader has gone (`vivivodod --verbose | head`),
+// the record fails, not the command: every file is wiped and the command
+// ends as it would have.
+TEST_F(VerboseReport, APipeWhoseReaderHasGoneStopsTheRecordNotTheWipe)
+{
+    IgnoreBrokenPipeSignal();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    std::FILE* broken = fdopen(ends[1], "w");
+    ASSERT_NE(broken, nullptr);
+    for (const char* name : {"a", "b", "c"})
+        WriteWhole(name, std::string(150, 'o'));
+    TSelectedFilesWindow window({"a", "b", "c"});
+    TDeleteCommand command(window, files);
+    TVerboseReport report(broken);
+    command.SetObserver(&report);
+    command.deletebuttonClick();
+    std::fclose(broken);
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_FALSE(Exists(name)) << name;
+    EXPECT_EQ(window.Rereads, 1) << "the command did not reach its final steps";
 }

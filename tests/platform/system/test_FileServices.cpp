@@ -275,10 +275,10 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatShrankUnderTheWipe)
         for (std::int64_t written = 0; written < size; written += 100) {
             FServices.Write(file, block.data(), int(std::min<std::int64_t>(size - written, 100)));
             if (written + 100 >= c.truncateAfter && written < c.truncateAfter && c.truncateAfter < size)
-                ASSERT_EQ(truncate("log", c.truncateTo), 0);
+                EXPECT_EQ(truncate("log", c.truncateTo), 0);
         }
         if (c.truncateAfter >= size)
-            ASSERT_EQ(truncate("log", c.truncateTo), 0);
+            EXPECT_EQ(truncate("log", c.truncateTo), 0);
         int code = 0;
         try {
             FServices.Close(file);

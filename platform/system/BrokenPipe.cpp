@@ -1,0 +1,8 @@
+#include "platform/system/BrokenPipe.h"
+
+#include <csignal>
+
+void IgnoreBrokenPipeSignal()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
