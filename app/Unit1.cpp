@@ -276,7 +276,7 @@ void TForm1::EndDeleteCommand(const std::exception_ptr& failure)
     case TStopReason::Signal: {
         // Nobody may be there to read a box: one line, and the program ends
         // as the signal asked.
-        QString message = QStringLiteral("%1 files were wiped.").arg(FDeleteCommand.done);
+        QString message = FilesWereText(FDeleteCommand.done) + QStringLiteral(" wiped.");
         try {
             if (failure)
                 std::rethrow_exception(failure);

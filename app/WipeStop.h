@@ -45,6 +45,9 @@ struct TStopReport {
     int Wiped = 0;             // files wiped (overwritten and deleted) before it
 };
 
+// "1 file was" or "3 files were", for "... wiped".
+QString FilesWereText(int count);
+
 // "Stopped. report.doc was partly overwritten (300,000,000 of 1,073,741,824
 // bytes) and kept; 2 files were wiped before it."
 QString StoppedText(const TStopReport& report);
