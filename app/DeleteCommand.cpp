@@ -236,11 +236,8 @@ void TDeleteCommand::WipeEntryTold(int index, const TFileFacts& checked)
     } catch (const EWipeStopped&) {
         Tell(TWipeResult::Kept, QString());
         throw;
-    } catch (const Exception& failure) {
-        Tell(TWipeResult::Failed, failure.Message());
-        throw;
     } catch (const std::exception& failure) {
-        Tell(TWipeResult::Failed, QString::fromLocal8Bit(failure.what()));
+        Tell(TWipeResult::Failed, MessageOf(failure));
         throw;
     } catch (...) {
         Tell(TWipeResult::Failed, QStringLiteral("Unknown failure"));

@@ -202,10 +202,15 @@ bool TForm1::TakesDrops() const
     return Enabled();
 }
 
+bool TForm1::TakesDrop(const QMimeData& data) const
+{
+    return TakesDrops() && data.hasFormat(QStringLiteral("text/uri-list"));
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
     RunInBoundary([&] {
-        if (TakesDrops() && event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+        if (TakesDrop(*event->mimeData()))
             event->acceptProposedAction();
         else
             event->ignore();
@@ -215,7 +220,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event)
 void TForm1::dropEvent(QDropEvent* event)
 {
     RunInBoundary([&] {
-        if (!TakesDrops() || !event->mimeData()->hasFormat(QStringLiteral("text/uri-list"))) {
+        if (!TakesDrop(*event->mimeData())) {
             event->ignore();
             return;
         }
@@ -280,10 +285,8 @@ void TForm1::EndDeleteCommand(const std::exception_ptr& failure)
         try {
             if (failure)
                 std::rethrow_exception(failure);
-        } catch (const Exception& reason) {
-            message = reason.Message();
         } catch (const std::exception& reason) {
-            message = QString::fromLocal8Bit(reason.what());
+            message = MessageOf(reason);
         }
         const QString line =
             ErrorLine(QStringLiteral("%1: %2").arg(QLatin1String(SignalName(FStop.Signal())), message));

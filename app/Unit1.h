@@ -16,6 +16,7 @@
 
 class QDragEnterEvent;
 class QDropEvent;
+class QMimeData;
 class QObject;
 class TBevel;
 class TBitBtn;
@@ -87,6 +88,8 @@ public:
     void OpenDropped(const QByteArray& uriList);
     // Whether the window takes a drop now: not while Delete runs.
     bool TakesDrops() const;
+    // Whether it takes this drop: a list of files, now.
+    bool TakesDrop(const QMimeData& data) const;
 
     // Told of each file of every Delete command; none by default.
     void SetWipeObserver(TWipeObserver* observer) { FDeleteCommand.SetObserver(observer); }

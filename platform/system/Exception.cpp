@@ -11,6 +11,12 @@ EInOutError::EInOutError(int errorCode, const QString& fileName)
 {
 }
 
+QString MessageOf(const std::exception& failure)
+{
+    const auto* own = dynamic_cast<const Exception*>(&failure);
+    return own ? own->Message() : QString::fromUtf8(failure.what());
+}
+
 void CheckListIndex(int index, int count)
 {
     if (index < 0 || index >= count)

@@ -18,6 +18,10 @@ private:
     QByteArray FUtf8;
 };
 
+// The text a failure is reported with: its message, or what() of a failure
+// that is not one of ours.
+QString MessageOf(const std::exception& failure);
+
 // A request that the object's state does not allow ("Max less than Min.").
 class EInvalidOperation : public Exception {
 public:

@@ -153,10 +153,8 @@ QString TApplication::ReportTitle() const
 
 TErrorReport TApplication::ReportFor(const std::exception& failure) const
 {
-    const auto* own = dynamic_cast<const Exception*>(&failure);
-    const QString message = own ? own->Message() : QString::fromUtf8(failure.what());
     TErrorReport report;
-    report.Text = ReportText(message);
+    report.Text = ReportText(MessageOf(failure));
     report.Title = ReportTitle();
     return report;
 }
