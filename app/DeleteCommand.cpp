@@ -15,13 +15,38 @@
 #include "platform/system/FileServices.h"
 #include "platform/system/OverwriteReach.h"
 #include "platform/system/SystemErrors.h"
-#include "platform/system/VisibleName.h"
 
 namespace {
 
 constexpr char kFillByte = 'X';
 constexpr std::uint16_t kClearedAttributes = faReadOnly | faHidden | faSysFile;
 constexpr int kGaugeMaximum = 100;
+
+// Thrown where a stop request is noted; the command's end replaces it with
+// the EWipeStopped that says what was done.
+struct TStopNoted {};
+
+// A stop keeps the file with what was written to it: all of it, flushed
+// (the stop came after the close), part of it, or nothing.
+void SettleStopped(TFileRecord& record)
+{
+    if (record.Written > 0)
+        record.State = record.Written >= record.Size ? TFileState::NotDeleted : TFileState::PartlyOverwritten;
+}
+
+// A failure is the reason of the file it came at; what was written stays written.
+void SettleFailed(TFileRecord& record, const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& reason) {
+        record.Reason = MessageOf(reason);
+    } catch (...) {
+        record.Reason = QStringLiteral("Unknown failure");
+    }
+    if (record.State != TFileState::NotDeleted)
+        record.State = record.Written > 0 ? TFileState::PartlyOverwritten : TFileState::FailedBeforeWriting;
+}
 
 } // namespace
 
@@ -37,27 +62,31 @@ TDeleteCommand::TDeleteCommand(TWindowOperations& window, TFileServices& files, 
 
 void TDeleteCommand::changeattrib(QByteArray name)
 {
+    Normalise(name);
+}
+
+bool TDeleteCommand::Normalise(const QByteArray& name)
+{
     const std::optional<std::uint16_t> old = FFiles.ReadAttributes(name);
     if (!old)
-        return;
+        return false;
     const std::uint16_t normal = (*old & ~kClearedAttributes) | faArchive;
     // A file that stays read-only fails to open later; that failure is the one reported.
-    if (normal != *old)
-        FFiles.WriteAttributes(name, normal);
+    return normal != *old && FFiles.WriteAttributes(name, normal);
 }
 
 void TDeleteCommand::gettotal()
 {
     total = 0;
-    FSelectedNames.clear();
-    FTold = 0;
+    std::vector<QByteArray> names;
+    const auto accounted = qScopeGuard([this, &names] { FAccount.Begin(names); });
     const int count = FWindow.EntryCount();
     for (int index = 0; index < count; ++index) {
         if (!FWindow.EntrySelected(index))
             continue;
         // The entry counts even when reading its name fails.
         try {
-            FSelectedNames.push_back(FWindow.EntryName(index));
+            names.push_back(FWindow.EntryName(index));
         } catch (...) {
             ++total;
             throw;
@@ -68,26 +97,22 @@ void TDeleteCommand::gettotal()
 
 void TDeleteCommand::deletebuttonClick()
 {
+    FAccount.Begin({});
+    FTold = 0;
     std::exception_ptr failure;
-    FRunning = true;
-    const auto ended = qScopeGuard([this] {
-        FRunning = false;
-        FReach.reset();
-    });
     bool cancelled = false;
     try {
         gettotal();
         // The question comes before anything is changed: a Cancel leaves
         // every file, and the list with its selection, as they were.
         cancelled = !OverwriteReachesOrUserGoesAhead();
-        if (!cancelled) {
-            NormaliseSelection();
+        if (!cancelled)
             WipeSelection();
-        }
     } catch (...) {
         failure = std::current_exception();
     }
-    TellRestKeptAndEnd();
+    FReach.reset();
+    failure = Accounted(failure);
     // Nothing was made busy, and a re-read would clear the selection.
     if (cancelled)
         return;
@@ -105,40 +130,40 @@ bool TDeleteCommand::OverwriteReachesOrUserGoesAhead()
     FChecked.clear();
     std::vector<TOverwriteMiss> misses;
     int linked = 0;
-    for (const QByteArray& name : FSelectedNames) {
-        FChecked.push_back(FProbe.Facts(name));
-        if (TOverwriteMiss miss = FReach->MissOf(FChecked.back()))
+    for (TFileRecord& record : FAccount.Records()) {
+        FChecked.push_back(FProbe.Facts(record.Name));
+        const TFileFacts& facts = FChecked.back();
+        if (facts.Regular)
+            record.Size = facts.Size;
+        if (TOverwriteMiss miss = FReach->MissOf(facts))
             misses.push_back(std::move(miss));
-        if (FChecked.back().Regular && FChecked.back().Links > 1)
+        if (facts.Regular && facts.Links > 1)
             ++linked;
     }
     return (misses.empty() && linked == 0) || FWindow.AskDeleteAnyway(OverwriteQuestion(misses, total, linked));
 }
 
-// Normalises every selected file, before any file is opened and while the
-// window is still enabled.
-void TDeleteCommand::NormaliseSelection()
-{
-    for (const QByteArray& name : FSelectedNames)
-        changeattrib(name);
-}
-
-// Overwrites and deletes every selected entry, in list order, with the window busy.
+// Normalises, overwrites and deletes every selected entry, in list order,
+// with the window busy.
 void TDeleteCommand::WipeSelection()
 {
     FWindow.SetScreenCursorBusy(true);
     FWindow.SetMainWindowEnabled(false);
     done = 0;
     const int count = FWindow.EntryCount();
+    std::vector<TFileRecord>& records = FAccount.Records();
     std::size_t selected = 0;
     for (int index = 0; index < count; ++index) {
         if (!FWindow.EntrySelected(index))
             continue;
         if (StopRequested())
-            Stop(FWindow.EntryName(index), -1, 0);
-        // An entry selected beyond those checked (the list cannot change
+            throw TStopNoted{};
+        // An entry selected beyond those read (the list cannot change
         // meanwhile) is taken for one that nothing is known of.
-        WipeEntryTold(index, selected < FChecked.size() ? FChecked[selected] : TFileFacts{});
+        if (selected == records.size())
+            records.push_back(TFileRecord{FWindow.EntryName(index)});
+        WipeEntryAccounted(index, records[selected], selected < FChecked.size() ? FChecked[selected] : TFileFacts{});
+        Tell(records[selected]);
         ++selected;
     }
 }
@@ -146,18 +171,6 @@ void TDeleteCommand::WipeSelection()
 bool TDeleteCommand::StopRequested() const
 {
     return FStop && FStop->Requested();
-}
-
-// Ends the command where the stop came: at the file named, with written of
-// its size bytes overwritten (-1: not opened).
-void TDeleteCommand::Stop(const QByteArray& name, std::int64_t written, std::int64_t size) const
-{
-    TStopReport report;
-    report.Name = VisibleName(name);
-    report.Written = written;
-    report.Size = size;
-    report.Wiped = done;
-    throw EWipeStopped(FStop->Reason(), report);
 }
 
 // The file opened for the wipe must be the file checked before the question,
@@ -174,33 +187,18 @@ void TDeleteCommand::StopUnlessChecked(TFileHandle file, const TFileFacts& check
         throw EInOutError(kFileChangedSinceChecked);
 }
 
-// Overwrites, closes and deletes the file of one entry. A failure up to the
-// close leaves the file in place (closed) with the "X" bytes written so far;
-// it is not counted. A failed deletion leaves it overwritten, counted, and in
-// place, and ends the command as well.
-void TDeleteCommand::WipeEntry(int index, const TFileFacts& checked)
+// Normalises, overwrites, closes and deletes the file of one entry. A failure
+// up to the close leaves the file in place (closed) with the "X" bytes written
+// so far; it is not counted. A failed deletion leaves it overwritten, counted,
+// and in place, and ends the command as well.
+void TDeleteCommand::WipeEntry(int index, TFileRecord& record, const TFileFacts& checked)
 {
-    const TFileHandle file = FFiles.OpenForUpdate(FWindow.EntryName(index));
-    std::int64_t size = 0;
-    std::int64_t written = 0;
+    const QByteArray name = FWindow.EntryName(index);
+    if (Normalise(name))
+        record.State = TFileState::Normalised;
+    const TFileHandle file = FFiles.OpenForUpdate(name);
     try {
-        StopUnlessChecked(file, checked);
-        size = FFiles.FileSize(file);
-        FEntrySize = size;
-        std::int64_t remaining = size;
-        std::array<char, kWipeBlockSize> block;
-        block.fill(kFillByte);
-        // Every write is a boundary the stop is looked at.
-        while (remaining > kWipeBlockSize && !StopRequested()) {
-            FFiles.Write(file, block.data(), kWipeBlockSize);
-            remaining -= kWipeBlockSize;
-            written += kWipeBlockSize;
-        }
-        if (!StopRequested()) {
-            const int last = static_cast<int>(std::max<std::int64_t>(remaining, 0));
-            FFiles.Write(file, block.data(), last);
-            written += last;
-        }
+        OverwriteOpened(file, record, checked);
     } catch (...) {
         // Release the handle, and the hold kept for a delete that is not
         // coming, so that a failed file does not keep its volume busy.
@@ -216,7 +214,7 @@ void TDeleteCommand::WipeEntry(int index, const TFileFacts& checked)
     // was written is on the disk, and nothing is deleted.
     if (StopRequested()) {
         FFiles.ReleaseHeld();
-        Stop(FWindow.EntryName(index), written, size);
+        throw TStopNoted{};
     }
 
     ++done;
@@ -225,44 +223,72 @@ void TDeleteCommand::WipeEntry(int index, const TFileFacts& checked)
     const std::int64_t position = total > 0 ? std::int64_t(done) * kGaugeMaximum / total : kGaugeMaximum;
     FWindow.SetGaugePosition(static_cast<int>(position));
     FWindow.UpdateGauge();
+    record.State = TFileState::NotDeleted;
     FFiles.Delete(file, FWindow.EntryName(index));
+    record.State = TFileState::Wiped;
 }
 
-void TDeleteCommand::WipeEntryTold(int index, const TFileFacts& checked)
+// Checks the opened file and writes one pass of "X" over its whole length;
+// every write is a boundary the stop is looked at.
+void TDeleteCommand::OverwriteOpened(TFileHandle file, TFileRecord& record, const TFileFacts& checked)
 {
-    FEntrySize = -1;
+    StopUnlessChecked(file, checked);
+    const std::int64_t size = FFiles.FileSize(file);
+    record.Size = size;
+    std::int64_t remaining = size;
+    std::array<char, kWipeBlockSize> block;
+    block.fill(kFillByte);
+    while (remaining > kWipeBlockSize && !StopRequested()) {
+        FFiles.Write(file, block.data(), kWipeBlockSize);
+        remaining -= kWipeBlockSize;
+        record.Written += kWipeBlockSize;
+    }
+    if (!StopRequested()) {
+        const int last = static_cast<int>(std::max<std::int64_t>(remaining, 0));
+        FFiles.Write(file, block.data(), last);
+        record.Written += last;
+    }
+}
+
+void TDeleteCommand::WipeEntryAccounted(int index, TFileRecord& record, const TFileFacts& checked)
+{
     try {
-        WipeEntry(index, checked);
-    } catch (const EWipeStopped&) {
-        Tell(TWipeResult::Kept, QString());
-        throw;
-    } catch (const std::exception& failure) {
-        Tell(TWipeResult::Failed, MessageOf(failure));
+        WipeEntry(index, record, checked);
+    } catch (const TStopNoted&) {
+        SettleStopped(record);
         throw;
     } catch (...) {
-        Tell(TWipeResult::Failed, QStringLiteral("Unknown failure"));
+        SettleFailed(record, std::current_exception());
         throw;
     }
-    Tell(TWipeResult::Wiped, QString());
 }
 
-// The entries selected cannot change while the command runs, so the n-th
-// file wiped is the n-th name the selection pass read.
-void TDeleteCommand::Tell(TWipeResult result, const QString& reason)
+std::exception_ptr TDeleteCommand::Accounted(std::exception_ptr failure)
 {
-    if (!FObserver || FTold >= FSelectedNames.size())
-        return;
-    FObserver->FileDone({FSelectedNames[FTold++], FEntrySize, result, reason});
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const TStopNoted&) {
+            FAccount.SetStopped(true);
+            failure = std::make_exception_ptr(EWipeStopped(FStop->Reason(), StoppedText(FAccount)));
+        } catch (Exception& reported) {
+            reported.SetDetails(FailureDetails(FAccount));
+        } catch (...) {
+        }
+    }
+    for (; FTold < FAccount.Records().size(); ++FTold)
+        if (FObserver)
+            FObserver->FileDone(FAccount.Records()[FTold]);
+    if (FObserver)
+        FObserver->CommandEnded(FAccount);
+    return failure;
 }
 
-void TDeleteCommand::TellRestKeptAndEnd()
+void TDeleteCommand::Tell(const TFileRecord& record)
 {
-    if (!FObserver)
-        return;
-    FEntrySize = -1;
-    while (FTold < FSelectedNames.size())
-        Tell(TWipeResult::Kept, QString());
-    FObserver->CommandEnded();
+    if (FObserver)
+        FObserver->FileDone(record);
+    ++FTold;
 }
 
 // The final steps of every command, whether it completed or failed; then the

@@ -19,9 +19,9 @@
 #include "app/ProgramIcon.h"
 #include "app/Unit1.h"
 #include "app/VerboseReport.h"
+#include "app/WipeRun.h"
 #include "controls/AccessibleControls.h"
 #include "controls/ExtFile.h"
-#include "platform/system/BesideLoop.h"
 #include "platform/system/BrokenPipe.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/Exception.h"
@@ -74,25 +74,15 @@ int Print(const TCommandLine& request)
 bool GEnded = false;
 
 // Qt ends the process with exit() from inside the loop when the connection to
-// the display is lost. A wipe that runs then is stopped at its next write (the
-// file flushed, closed and kept), and one line says what was done. The
-// windows are not destroyed: their destructors would reach the dead
-// connection (assistive technology is told of each window that goes).
+// the display is lost: a wipe that runs then is stopped and told of
+// (TWipeRun::EndWithoutTheLoop). The windows are not destroyed: their
+// destructors would reach the dead connection (assistive technology is told
+// of each window that goes).
 void EndWithoutTheLoop()
 {
     if (GEnded)
         return;
-    if (Form1)
-        Form1->StopDeleteCommand(TStopReason::DisplayLost);
-    if (const std::exception_ptr failure = EndWorkBesideLoop()) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const Exception& stopped) {
-            const QString line = ErrorLine(QStringLiteral("the display was lost: %1").arg(stopped.Message()));
-            std::fputs(line.toLocal8Bit().constData(), stderr);
-        } catch (...) {
-        }
-    }
+    TWipeRun::EndWithoutTheLoop();
     std::fflush(nullptr);
     _exit(1);
 }

@@ -1,8 +1,5 @@
 #include "app/Unit1.h"
 
-#include <cstdint>
-#include <cstdio>
-
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -17,12 +14,12 @@
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
 #include "platform/paint/Pictures.h"
-#include "platform/system/BesideLoop.h"
 #include "platform/system/DirectoryListing.h"
 #include "platform/system/DirectoryWatch.h"
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
+#include "platform/system/OverwriteReach.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Bevel.h"
 #include "platform/widgets/Buttons.h"
@@ -30,8 +27,6 @@
 #include "platform/widgets/DriveComboBox.h"
 #include "platform/widgets/FocusOrder.h"
 #include "platform/widgets/InputGate.h"
-#include "platform/widgets/QuestionBox.h"
-#include "platform/widgets/Screen.h"
 #include "platform/widgets/Shell.h"
 
 TForm1* Form1 = nullptr;
@@ -39,13 +34,12 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1() : TForm1(SystemFileServices()) {}
 
 TForm1::TForm1(TFileServices& files)
-    : FWindowOnLoop(*this), FDeleteCommand(FWindowOnLoop, files), FShell(std::make_unique<TDesktopShell>()),
+    : FFiles(files), FShell(std::make_unique<TDesktopShell>()),
       // The command re-reads the list itself when it ends; a change seen
       // while it runs waits until then, and is told afterwards.
       FWatch(std::make_unique<TDirectoryWatch>([this] { RereadFileListKeepingSelection(); },
                                                [] { return InputGate().MayRunPosted(); }))
 {
-    FDeleteCommand.SetStopRequest(&FStop);
     SetCaption(QStringLiteral("Vivivodod"));
     SetBounds(200, 108, 515, 410);
     SetBorderIcons(biSystemMenu | biMinimize);
@@ -59,6 +53,9 @@ TForm1::TForm1(TFileServices& files)
     // Files dragged from a file manager onto any of the controls land here.
     setAcceptDrops(true);
     CreateControls();
+    FWipeRun = std::make_unique<TWipeRun>(
+        TWipeWindow{this, Filelistbox1, Progress1, FWatch.get(), [this] { RereadFileList(); }}, FFiles,
+        SystemFileProbe());
     Loaded();
     // The lists' windows come with the main window's, before it is shown, so
     // that the file list holds the start directory's entries from the outset.
@@ -236,75 +233,17 @@ void TForm1::SetShell(std::unique_ptr<TShell> shell)
 
 void TForm1::changeattrib(QByteArray name)
 {
-    FDeleteCommand.changeattrib(std::move(name));
+    FWipeRun->Command().changeattrib(std::move(name));
 }
 
 void TForm1::gettotal()
 {
-    FDeleteCommand.gettotal();
+    FWipeRun->Command().gettotal();
 }
 
 void TForm1::deletebuttonClick(QObject*)
 {
-    // A question or a report of the running command leaves the window
-    // enabled; a Delete clicked then must not start a second run inside it.
-    if (FDeleteCommand.Running())
-        return;
-    // The entries' bare names resolve against the process's current
-    // directory. A change of drive or directory that failed part-way may have
-    // left another one current, and the list's folder may have been renamed
-    // since it was read: the directory the entries came from is made current
-    // again, and if it cannot be, nothing is touched.
-    Filelistbox1->MakeListedDirectoryCurrent();
-    FStop.Clear();
-    FWindowOnLoop.Reset();
-    std::exception_ptr failure;
-    {
-        // The files are worked on beside the loop, so that the windows stay
-        // alive whatever the disk does; meanwhile they take no input, but
-        // Escape and a close request stop the command.
-        const TBusyWindow busy(this, [this](TBusyRequest request) {
-            FStop.Request(request == TBusyRequest::Close ? TStopReason::CloseRequest : TStopReason::Escape);
-        });
-        try {
-            RunBesideLoop([this] { FDeleteCommand.deletebuttonClick(); });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    EndDeleteCommand(failure);
-}
-
-void TForm1::EndDeleteCommand(const std::exception_ptr& failure)
-{
-    switch (FStop.Reason()) {
-    case TStopReason::Signal: {
-        // Nobody may be there to read a box: one line, and the program ends
-        // as the signal asked.
-        QString message = FilesWereText(FDeleteCommand.done) + QStringLiteral(" wiped.");
-        try {
-            if (failure)
-                std::rethrow_exception(failure);
-        } catch (const std::exception& reason) {
-            message = MessageOf(reason);
-        }
-        const QString line =
-            ErrorLine(QStringLiteral("%1: %2").arg(QLatin1String(SignalName(FStop.Signal())), message));
-        std::fputs(line.toLocal8Bit().constData(), stderr);
-        Application->SetExitCode(128 + FStop.Signal());
-        Close();
-        return;
-    }
-    case TStopReason::CloseRequest:
-        // The report first, then the program ends as asked.
-        if (failure)
-            RunInBoundary([&failure] { std::rethrow_exception(failure); });
-        Close();
-        return;
-    default:
-        if (failure)
-            std::rethrow_exception(failure);
-    }
+    FWipeRun->Run();
 }
 
 void TForm1::viewbuttonClick(QObject*)
@@ -337,54 +276,6 @@ void TForm1::selectallbuttonClick(QObject*)
     Filelistbox1->SelectAll();
 }
 
-int TForm1::EntryCount()
-{
-    return Filelistbox1->Count();
-}
-
-bool TForm1::EntrySelected(int index)
-{
-    return Filelistbox1->Selected(index);
-}
-
-QByteArray TForm1::EntryName(int index)
-{
-    return Filelistbox1->ItemName(index);
-}
-
-void TForm1::SetGaugePosition(int position)
-{
-    Progress1->SetPosition(static_cast<std::int16_t>(position));
-}
-
-void TForm1::UpdateGauge()
-{
-    Progress1->Update();
-}
-
-void TForm1::SetScreenCursorBusy(bool busy)
-{
-    Screen->SetCursor(busy ? crHourGlass : crDefault);
-}
-
-void TForm1::SetMainWindowEnabled(bool enabled)
-{
-    // While the window is disabled for the wipe, a logout, Ctrl+C or a
-    // closed terminal stops the wipe at its next write instead of ending the
-    // program in the middle of a file.
-    if (!enabled && !FNotedSignals)
-        FNotedSignals.emplace(FStop.SignalTarget(), TStopRequest::kSignalBase);
-    // The wipe's own renames and deletes would wake the window for each
-    // file; the list is read again right after the window is enabled.
-    if (!enabled)
-        FWatch->Pause();
-    SetEnabled(enabled);
-    if (enabled) {
-        FNotedSignals.reset();
-        FWatch->Resume();
-    }
-}
-
 void TForm1::RereadFileList()
 {
     Filelistbox1->ReadFileNames();
@@ -395,9 +286,4 @@ void TForm1::FollowListedFolder()
 {
     if (DirectoryListBox1->DirectoryName() != Filelistbox1->DirectoryName())
         DirectoryListBox1->SetDirectory(Filelistbox1->DirectoryName());
-}
-
-bool TForm1::AskDeleteAnyway(const QString& question)
-{
-    return AskToGoAhead(Application->ReportTitle(), question, QStringLiteral("Delete anyway"));
 }

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <exception>
 #include <memory>
-#include <optional>
 
 #include <QByteArray>
 #include <QByteArrayList>
 
-#include "app/DeleteCommand.h"
-#include "app/WindowOnLoopThread.h"
-#include "app/WindowOperations.h"
-#include "app/WipeStop.h"
-#include "platform/system/NotedSignals.h"
+#include "app/WipeRun.h"
 #include "platform/widgets/Forms.h"
 
 class QDragEnterEvent;
@@ -30,9 +24,9 @@ class TDirectoryWatch;
 
 // The main window: the drive selector, directory list and detail file list
 // linked so that all three show the process's current directory, the gauge,
-// and the Delete, View, All, About and Exit buttons. It lends its controls to
-// the Delete command as that command's window operations.
-class TForm1 : public TForm, public TWindowOperations {
+// and the Delete, View, All, About and Exit buttons. The Delete command runs
+// in a TWipeRun, which reaches the controls it needs from the loop's thread.
+class TForm1 : public TForm {
     Q_OBJECT
 
 public:
@@ -72,11 +66,12 @@ public:
     bool ShowHidden() const;
     void SetShowHidden(bool showHidden);
 
-    // The counters of the last Delete command.
-    const TDeleteCommand& DeleteCommand() const { return FDeleteCommand; }
+    // The run of the Delete command, with the counters and the account of
+    // the last one.
+    const TWipeRun& WipeRun() const { return *FWipeRun; }
     // Asks a running Delete command to stop at its next write (Escape, a
     // close request and the signals ask for it themselves).
-    void StopDeleteCommand(TStopReason reason) { FStop.Request(reason); }
+    void StopDeleteCommand(TStopReason reason) { FWipeRun->Stop(reason); }
 
     // Selects exactly the named files of the file list, the first of them
     // current; names the list does not show are passed over.
@@ -92,23 +87,12 @@ public:
     bool TakesDrop(const QMimeData& data) const;
 
     // Told of each file of every Delete command; none by default.
-    void SetWipeObserver(TWipeObserver* observer) { FDeleteCommand.SetObserver(observer); }
+    void SetWipeObserver(TWipeObserver* observer) { FWipeRun->Command().SetObserver(observer); }
 
     // Where View hands the file to be opened; the desktop's associations
     // unless replaced.
     TShell& Shell() const { return *FShell; }
     void SetShell(std::unique_ptr<TShell> shell);
-
-    // The window operations of the Delete command.
-    int EntryCount() override;
-    bool EntrySelected(int index) override;
-    QByteArray EntryName(int index) override;
-    void SetGaugePosition(int position) override;
-    void UpdateGauge() override;
-    void SetScreenCursorBusy(bool busy) override;
-    void SetMainWindowEnabled(bool enabled) override;
-    void RereadFileList() override;
-    bool AskDeleteAnyway(const QString& question) override;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -129,18 +113,15 @@ private:
     // change seen on disk; then FollowListedFolder.
     void RereadFileListKeepingSelection();
 
-    // After the command: what a stop or a failure asks for.
-    void EndDeleteCommand(const std::exception_ptr& failure);
+    // Rebuilds the file list from the folder it listed, with nothing
+    // selected; then FollowListedFolder.
+    void RereadFileList();
 
-    // The command runs beside the loop and reaches the window through this.
-    TWindowOnLoopThread FWindowOnLoop;
-    TDeleteCommand FDeleteCommand;
-    TStopRequest FStop;
-    // Held while the window is disabled for the wipe.
-    std::optional<TNotedSignals> FNotedSignals;
+    TFileServices& FFiles;
     std::unique_ptr<TShell> FShell;
     // Re-reads the file list when its directory changes on disk.
     std::unique_ptr<TDirectoryWatch> FWatch;
+    std::unique_ptr<TWipeRun> FWipeRun;
 };
 
 extern TForm1* Form1;

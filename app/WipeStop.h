@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 
 #include <QString>
 
@@ -37,25 +36,11 @@ private:
     std::atomic<int> FState{0};
 };
 
-// What a stopped wipe did, for the user.
-struct TStopReport {
-    QString Name;              // the file the stop came at, as the list shows it
-    std::int64_t Written = -1; // its bytes written over, -1 when it was not opened
-    std::int64_t Size = 0;     // its length
-    int Wiped = 0;             // files wiped (overwritten and deleted) before it
-};
-
-// "1 file was" or "3 files were", for "... wiped".
-QString FilesWereText(int count);
-
-// "Stopped. report.doc was partly overwritten (300,000,000 of 1,073,741,824
-// bytes) and kept; 2 files were wiped before it."
-QString StoppedText(const TStopReport& report);
-
-// The end of a wipe that was asked to stop; its message says what was done.
+// The end of a wipe that was asked to stop: a notice, whose message says
+// what was done.
 class EWipeStopped : public Exception {
 public:
-    EWipeStopped(TStopReason reason, const TStopReport& report);
+    EWipeStopped(TStopReason reason, const QString& message);
     TStopReason Reason() const { return FReason; }
 
 private:

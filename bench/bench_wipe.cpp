@@ -26,7 +26,6 @@
 #include <QDir>
 
 #include "app/DeleteCommand.h"
-#include "app/WindowOnLoopThread.h"
 #include "app/WindowOperations.h"
 #include "platform/system/BesideLoop.h"
 #include "platform/system/FileServices.h"
@@ -87,9 +86,10 @@ void BareWipe(const std::vector<QByteArray>& names)
     }
 }
 
-// Beside the loop as the main window runs it, its window operations handed
-// to the loop's thread, or on the loop's thread itself: the cost of running
-// beside the loop.
+// Beside the loop as the main window runs it, or on the loop's thread
+// itself: the cost of the thread beside the loop (the whole program, with
+// its window operations handed to the loop's thread, is timed by
+// bench_window_wipe).
 void ProgramWipe(const std::vector<QByteArray>& names, bool besideLoop = true)
 {
     TListedFiles window(names);
@@ -98,8 +98,7 @@ void ProgramWipe(const std::vector<QByteArray>& names, bool besideLoop = true)
         command.deletebuttonClick();
         return;
     }
-    TWindowOnLoopThread handed(window);
-    TDeleteCommand command(handed, SystemFileServices());
+    TDeleteCommand command(window, SystemFileServices());
     RunBesideLoop([&command] { command.deletebuttonClick(); });
 }
 

@@ -93,6 +93,8 @@ public:
 
     // Makes the held directory current again; false when the system refuses.
     bool Restore() const;
+    // The held directory's descriptor, for *at() calls.
+    int Descriptor() const { return FDescriptor; }
 
 private:
     int FDescriptor;

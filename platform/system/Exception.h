@@ -13,9 +13,20 @@ public:
     const QString& Message() const { return FMessage; }
     const char* what() const noexcept override { return FUtf8.constData(); }
 
+    // What the report shows under the message: what came of the work the
+    // failure ended. Empty unless the work that caught it told.
+    const QString& Details() const { return FDetails; }
+    void SetDetails(QString details) { FDetails = std::move(details); }
+    // A notice reports the end of work the user asked to end, not a
+    // failure: its report carries the information icon.
+    bool Notice() const { return FNotice; }
+    void SetNotice(bool notice) { FNotice = notice; }
+
 private:
     QString FMessage;
     QByteArray FUtf8;
+    QString FDetails;
+    bool FNotice = false;
 };
 
 // The text a failure is reported with: its message, or what() of a failure

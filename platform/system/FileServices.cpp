@@ -54,6 +54,8 @@ constexpr int kAsideAttempts = 8;
 
 } // namespace
 
+TPosixFileServices::TPosixFileServices() : FFolder(AT_FDCWD) {}
+
 TPosixFileServices::~TPosixFileServices()
 {
     ReleaseHeld();
@@ -64,7 +66,7 @@ TPosixFileServices::~TPosixFileServices()
 std::optional<std::uint16_t> TPosixFileServices::ReadAttributes(const QByteArray& name)
 {
     struct stat status;
-    if (!IsPassable(name) || lstat(name.constData(), &status) != 0)
+    if (!IsPassable(name) || fstatat(FFolder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     std::uint16_t attributes = faArchive;
     if ((status.st_mode & kOwnerUpdate) != kOwnerUpdate)
@@ -79,7 +81,7 @@ std::optional<std::uint16_t> TPosixFileServices::ReadAttributes(const QByteArray
 bool TPosixFileServices::WriteAttributes(const QByteArray& name, std::uint16_t attributes)
 {
     struct stat status;
-    if (!IsPassable(name) || lstat(name.constData(), &status) != 0)
+    if (!IsPassable(name) || fstatat(FFolder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     // A symbolic link's own mode means nothing, and changing it would change
     // its target; a directory or a device swapped in for a listed file keeps
@@ -90,7 +92,7 @@ bool TPosixFileServices::WriteAttributes(const QByteArray& name, std::uint16_t a
     const mode_t wanted = (attributes & faReadOnly) ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | kOwnerUpdate;
     if (wanted == mode)
         return true;
-    return fchmodat(AT_FDCWD, name.constData(), wanted, AT_SYMLINK_NOFOLLOW) == 0;
+    return fchmodat(FFolder, name.constData(), wanted, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
@@ -102,12 +104,12 @@ TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
     // Refuse what is plainly not a regular file before opening it: opening a
     // device can have effects of its own.
     struct stat status;
-    if (lstat(name.constData(), &status) != 0)
+    if (fstatat(FFolder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         RaiseSystemError(errno);
     if (!S_ISREG(status.st_mode))
         throw EInOutError(kAccessDenied);
 
-    const int fd = open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openat(FFolder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         RaiseSystemError(errno);
     // The entry may have been replaced since it was looked at. What this
@@ -234,7 +236,7 @@ void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
         throw EInOutError(kPathNotFound);
     // Another file under the name already: it is not touched at all.
     struct stat entry;
-    if (fstatat(AT_FDCWD, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(FFolder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
         RaiseSystemError(errno);
     if (!IsFile(entry, wiped))
         throw EInOutError(kFileReplaced);
@@ -252,13 +254,13 @@ void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
     }
     if (error == ENOSPC || error == EMLINK) {
         // No room for one more entry, where a plain unlink needs none.
-        if (unlinkat(AT_FDCWD, name.constData(), 0) != 0)
+        if (unlinkat(FFolder, name.constData(), 0) != 0)
             RaiseSystemError(errno);
         return;
     }
     if (error != 0)
         RaiseSystemError(error);
-    if (fstatat(AT_FDCWD, aside.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(FFolder, aside.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
         error = errno;
     else if (!IsFile(entry, wiped))
         error = -1;
@@ -279,20 +281,20 @@ void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
 // Renames from to to, never replacing an entry that holds to. Returns 0 or an errno.
 int TPosixFileServices::RenameWithoutReplacing(const QByteArray& from, const QByteArray& to)
 {
-    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (renameat2(FFolder, from.constData(), FFolder, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // A file system without the flag: a look just before leaves a narrow race only.
     struct stat status;
-    if (fstatat(AT_FDCWD, to.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    if (fstatat(FFolder, to.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return renameat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData()) == 0 ? 0 : errno;
+    return renameat(FFolder, from.constData(), FFolder, to.constData()) == 0 ? 0 : errno;
 }
 
 int TPosixFileServices::UnlinkAside(const QByteArray& aside)
 {
-    return unlinkat(AT_FDCWD, aside.constData(), 0) == 0 ? 0 : errno;
+    return unlinkat(FFolder, aside.constData(), 0) == 0 ? 0 : errno;
 }
 
 void TPosixFileServices::ReleaseHeld()

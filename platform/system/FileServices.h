@@ -10,8 +10,8 @@
 
 // The run time's file services: the attribute word, open for update, size,
 // write, close and delete. Names are raw bytes as the file system holds them;
-// they are handed to the system unchanged and resolve against the process's
-// current directory.
+// they are handed to the system unchanged and resolve against the folder set
+// (SetFolder), by default the process's current directory.
 
 // Bits of the attribute word.
 constexpr std::uint16_t faReadOnly = 0x01;
@@ -29,6 +29,12 @@ using TFileHandle = int;
 class TFileServices {
 public:
     virtual ~TFileServices() = default;
+
+    // Names given from now on resolve against the folder of this descriptor
+    // (AT_FDCWD: the process's current directory, as at first). The caller
+    // keeps the descriptor open while names are used. Substitutes that name
+    // no real files may ignore it.
+    virtual void SetFolder(int folder) { static_cast<void>(folder); }
 
     // The attribute word of the named entry, or nothing when it cannot be read.
     virtual std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) = 0;
@@ -93,11 +99,12 @@ public:
 // leaves a short window in which another program could swap the name.
 class TPosixFileServices : public TFileServices {
 public:
-    TPosixFileServices() = default;
+    TPosixFileServices();
     ~TPosixFileServices() override;
     TPosixFileServices(const TPosixFileServices&) = delete;
     TPosixFileServices& operator=(const TPosixFileServices&) = delete;
 
+    void SetFolder(int folder) override { FFolder = folder; }
     std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) override;
     bool WriteAttributes(const QByteArray& name, std::uint16_t attributes) override;
     TFileHandle OpenForUpdate(const QByteArray& name) override;
@@ -109,6 +116,7 @@ public:
     void ReleaseHeld() override;
 
 protected:
+    int Folder() const { return FFolder; }
     // Unlinks the entry that the delete moved aside. Returns 0 or an errno.
     virtual int UnlinkAside(const QByteArray& aside);
     // Renames from to to, never replacing an entry that holds to: the move
@@ -130,6 +138,7 @@ private:
     void AdviseAtOpen(int fd, TOpenFile& state);
     void AdviseAfterWrite(int fd, TOpenFile& state);
 
+    int FFolder; // AT_FDCWD at first
     std::unordered_map<int, TOpenFile> FOpen;
     // The file closed last, until its delete, its release or the next open or
     // close: its handle and a descriptor of its own.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+
 #include "platform/system/Exception.h"
 
 TListedDirectory::TListedDirectory() : FPath(CurrentDirectory()) {}
@@ -33,6 +35,11 @@ void TListedDirectory::Reread(const TRead& read)
     read(current);
     FPath = current;
     FRead = std::move(held);
+}
+
+TFolder TListedDirectory::OpenFolder() const
+{
+    return FRead ? TFolder::Open(FRead->Descriptor(), ".") : TFolder::Open(AT_FDCWD, FPath);
 }
 
 void TListedDirectory::MakeCurrent() const

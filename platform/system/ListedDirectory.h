@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include "platform/system/DirectoryListing.h"
+#include "platform/system/Folder.h"
 
 // The directory whose entries a list shows, and the rule that binds it to the
 // process: after every change of directory and every read it is the process's
@@ -40,6 +41,10 @@ public:
     // leads; by its path while none has been read. EInOutError when the
     // system refuses.
     void MakeCurrent() const;
+    // Holds the very directory last read (by its path while none has been
+    // read) for naming its entries, without making it current. EInOutError
+    // when the system refuses.
+    TFolder OpenFolder() const;
 
 private:
     QByteArray FPath;

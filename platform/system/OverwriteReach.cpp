@@ -18,7 +18,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-const unsigned kIdentityMask = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_MNT_ID;
+const unsigned kIdentityMask = STATX_TYPE | STATX_INO | STATX_NLINK | STATX_SIZE | STATX_MNT_ID;
 
 namespace {
 
@@ -158,6 +158,8 @@ TFactsNeeded FactsNeededOn(std::uint32_t type)
 
 class TSystemFileProbe : public TFileProbe {
 public:
+    void SetFolder(int folder) override { FFolder = folder; }
+
     TFileFacts Facts(const QByteArray& name) override
     {
         TFileFacts facts;
@@ -165,7 +167,7 @@ public:
         // a FIFO releases a writer blocked on it, opening a device can have
         // effects of its own.
         struct statx status {};
-        if (statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, kIdentityMask, &status) != 0) {
+        if (statx(FFolder, name.constData(), AT_SYMLINK_NOFOLLOW, kIdentityMask, &status) != 0) {
             facts.CheckError = errno == ENOENT || errno == ENOTDIR ? 0 : errno;
             return facts;
         }
@@ -175,9 +177,9 @@ public:
         // Non-blocking, so that a FIFO swapped in since the look cannot hang
         // here. A file its owner may write but not read is looked at through
         // a descriptor for writing, through which nothing is written.
-        int fd = open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        int fd = openat(FFolder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0 && errno == EACCES)
-            fd = open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            fd = openat(FFolder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             facts.CheckError = errno;
             return facts;
@@ -194,6 +196,9 @@ public:
         struct stat status {};
         return lstat(path.constData(), &status) == 0;
     }
+
+private:
+    int FFolder = AT_FDCWD;
 };
 
 } // namespace
@@ -209,6 +214,8 @@ void TakeIdentity(const struct statx& status, TFileFacts& facts)
     facts.Device = makedev(status.stx_dev_major, status.stx_dev_minor);
     facts.Inode = status.stx_ino;
     facts.Links = status.stx_nlink;
+    if (status.stx_mask & STATX_SIZE)
+        facts.Size = std::int64_t(status.stx_size);
     if (status.stx_mask & STATX_MNT_ID)
         facts.MountId = int(status.stx_mnt_id);
 }

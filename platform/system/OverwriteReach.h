@@ -43,6 +43,7 @@ struct TFileFacts {
     std::uint64_t Device = 0; // st_dev
     std::uint64_t Inode = 0;
     std::uint64_t Links = 1;
+    std::int64_t Size = -1;                      // its length when looked at; -1: not looked at
     std::optional<int> MountId;                  // statx STATX_MNT_ID, where the kernel gives it
     std::optional<std::uint32_t> FileSystemType; // statfs f_type
     std::optional<std::uint32_t> InodeFlags;
@@ -69,6 +70,10 @@ void ReadVolumeFacts(int fd, std::optional<std::uint32_t> knownType, TFileFacts&
 class TFileProbe {
 public:
     virtual ~TFileProbe() = default;
+    // Names given to Facts from now on resolve against the folder of this
+    // descriptor (AT_FDCWD: the process's current directory, as at first);
+    // the caller keeps it open meanwhile. Substitutes may ignore it.
+    virtual void SetFolder(int folder) { static_cast<void>(folder); }
     // Looks at the entry without following a final symbolic link (statx),
     // then opens a regular file without blocking and reads ReadVolumeFacts
     // on it. Works on a bare name at any depth: nothing resolves the path.

@@ -43,6 +43,7 @@ QString ReportText(const QString& message)
 QMessageBox* CreateReportBox(const TErrorReport& report)
 {
     auto* box = new QMessageBox(report.Icon, report.Title, report.Text, report.Buttons);
+    box->setInformativeText(report.Details);
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }
@@ -156,6 +157,11 @@ TErrorReport TApplication::ReportFor(const std::exception& failure) const
     TErrorReport report;
     report.Text = ReportText(MessageOf(failure));
     report.Title = ReportTitle();
+    if (const auto* own = dynamic_cast<const Exception*>(&failure)) {
+        report.Details = own->Details();
+        if (own->Notice())
+            report.Icon = QMessageBox::Information;
+    }
     return report;
 }
 

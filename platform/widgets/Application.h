@@ -19,6 +19,8 @@ struct TErrorReport {
     QString Title;
     QMessageBox::Icon Icon = QMessageBox::Critical;
     QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
+    // Shown under the text, in the box's smaller print; empty: none.
+    QString Details;
 };
 
 // Shows a report and returns when the user has dismissed it.

@@ -122,11 +122,6 @@ void TFileListBox::SelectByName(const TNamedSelection& selection)
         SetTopIndex(selection.TopIndex);
 }
 
-void TFileListBox::MakeListedDirectoryCurrent() const
-{
-    FDirectory.MakeCurrent();
-}
-
 std::vector<TListedEntry> TFileListBox::ListCurrentDirectory() const
 {
     return ListDirectory(".", FFileType, TFileMask(FMask));

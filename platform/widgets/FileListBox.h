@@ -68,11 +68,9 @@ public:
     // passed over.
     TNamedSelection SelectionByName() const;
     void SelectByName(const TNamedSelection& selection);
-    // Makes current the very directory whose entries the list holds, even if
-    // its path has since been renamed or taken by another directory, so that
-    // the bare entry names cannot resolve among files the list never showed.
-    // By path before the window exists; EInOutError when the system refuses.
-    void MakeListedDirectoryCurrent() const;
+    // The folder the entries were read from, held for naming them wherever
+    // its path leads now (TListedDirectory::OpenFolder).
+    TFolder OpenListedFolder() const { return FDirectory.OpenFolder(); }
 
     // The entry's text as shown ("[name]" for a directory; the name made
     // visible by VisibleName, so that no two entries read alike), its name

@@ -13,6 +13,8 @@
 
 #include "app/DeleteCommand.h"
 #include "app/WindowOperations.h"
+#include "app/WipeAccount.h"
+#include "app/WipeStop.h"
 #include "platform/system/Exception.h"
 #include "platform/system/ExceptionBoundary.h"
 #include "platform/system/FileServices.h"
@@ -168,6 +170,9 @@ public:
     // (operation, file name) -> the DOS-style code it raises.
     std::map<std::pair<std::string, std::string>, int> Failures;
     bool AttributeWritesFail = false;
+    // Asked for at the (operation, file name) given, as the user would during it.
+    TStopRequest* Stop = nullptr;
+    std::pair<std::string, std::string> StopAt;
     bool Quiet = false;
     std::int64_t WriteCalls = 0;
     std::int64_t BytesWritten = 0;
@@ -180,6 +185,8 @@ private:
     void Record(std::string line) { FLog.push_back(std::move(line)); }
     void FailIfAsked(const std::string& operation, const std::string& name)
     {
+        if (Stop && StopAt == std::pair{operation, name})
+            Stop->Request(TStopReason::Escape);
         const auto found = Failures.find({operation, name});
         if (found != Failures.end())
             throw EInOutError(found->second);
@@ -235,6 +242,19 @@ Transcript Join(Transcript first, const Transcript& second)
     return first;
 }
 
+// The states of the account's records, one word each, in list order.
+std::string States(const TWipeAccount& account)
+{
+    std::string states;
+    for (const TFileRecord& record : account.Records()) {
+        static const char* const kNames[] = {"not-reached", "normalised", "partly", "not-deleted", "wiped", "failed"};
+        states += (states.empty() ? "" : " ") + std::string(kNames[int(record.State)]);
+        if (record.State == TFileState::PartlyOverwritten || record.State == TFileState::NotDeleted)
+            states += "(" + std::to_string(record.Written) + "/" + std::to_string(record.Size) + ")";
+    }
+    return states;
+}
+
 TEST_F(DeleteCommandTest, RunsEveryStepInOrder)
 {
     SetUpEntries({{"a.txt"}, {"b.txt", false}, {"c.txt"}});
@@ -244,19 +264,46 @@ TEST_F(DeleteCommandTest, RunsEveryStepInOrder)
 
     FCommand->deletebuttonClick();
 
-    // The names are read first and checked; only then are the files
-    // normalised, and each is checked again on the descriptor of its wipe.
+    // The names are read first and checked; then each file is normalised
+    // just before it is opened, and checked again on the descriptor of its wipe.
     const Transcript expected = Join(
         {
-            "count",          "selected 0",      "name 0",         "selected 1",
-            "selected 2",     "name 2",          "readattr a.txt", "writeattr a.txt 0x20",
-            "readattr c.txt", "cursor busy",     "disabled",       "count",
-            "selected 0",     "name 0",          "open a.txt",     "check a.txt",
-            "size a.txt",     "write a.txt 100", "write a.txt 50", "close a.txt",
-            "gauge 50",       "update",          "name 0",         "delete a.txt",
-            "selected 1",     "selected 2",      "name 2",         "open c.txt",
-            "check c.txt",    "size c.txt",      "write c.txt 0",  "close c.txt",
-            "gauge 100",      "update",          "name 2",         "delete c.txt",
+            "count",
+            "selected 0",
+            "name 0",
+            "selected 1",
+            "selected 2",
+            "name 2",
+            "cursor busy",
+            "disabled",
+            "count",
+            "selected 0",
+            "name 0",
+            "readattr a.txt",
+            "writeattr a.txt 0x20",
+            "open a.txt",
+            "check a.txt",
+            "size a.txt",
+            "write a.txt 100",
+            "write a.txt 50",
+            "close a.txt",
+            "gauge 50",
+            "update",
+            "name 0",
+            "delete a.txt",
+            "selected 1",
+            "selected 2",
+            "name 2",
+            "readattr c.txt",
+            "open c.txt",
+            "check c.txt",
+            "size c.txt",
+            "write c.txt 0",
+            "close c.txt",
+            "gauge 100",
+            "update",
+            "name 2",
+            "delete c.txt",
         },
         kFinalSteps);
     EXPECT_THAT(FLog, ElementsAreArray(expected));
@@ -388,8 +435,8 @@ TEST_F(DeleteCommandTest, NormalisesAttributesOnlyWhenTheWordChanges)
 }
 
 // Three selected files, the second fails: the first is wiped and deleted, the
-// second is closed but kept, the third is only normalised, and the window is
-// restored before the failure goes on.
+// second is closed but kept, the third is not touched at all, and the window
+// is restored before the failure goes on. The account says which of them is which.
 TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
 {
     const struct {
@@ -401,6 +448,7 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
         Transcript deletes = {"delete a"};
         int done = 1;
         std::map<std::string, TFileFacts> reopened = {};
+        const char* states = "wiped failed not-reached";
     } cases[] = {
         {"vanished", {{{"open", "b"}, 2}}, 2, "File not found", {"open b"}},
         {"refused", {{{"open", "b"}, 5}}, 5, "File access denied", {"open b"}},
@@ -423,7 +471,11 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
          {{{"close", "b"}, 1005}},
          1005,
          "I/O error 1005",
-         {"open b", "check b", "size b", "write b 100", "write b 50", "close b"}},
+         {"open b", "check b", "size b", "write b 100", "write b 50", "close b"},
+         {"delete a"},
+         1,
+         {},
+         "wiped partly(150/150) not-reached"},
         {"delete fails: counted, but the command ends",
          {{{"delete", "b"}, 5}},
          5,
@@ -431,12 +483,18 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
          {"open b", "check b", "size b", "write b 100", "write b 50", "close b", "gauge 66", "update", "name 1",
           "delete b"},
          {"delete a", "delete b"},
-         2},
+         2,
+         {},
+         "wiped not-deleted(150/150) not-reached"},
         {"another program changed the file's length under the wipe",
          {{{"close", "b"}, kFileChanged}},
          kFileChanged,
          "File changed while it was overwritten; it was kept",
-         {"open b", "check b", "size b", "write b 100", "write b 50", "close b"}},
+         {"open b", "check b", "size b", "write b 100", "write b 50", "close b"},
+         {"delete a"},
+         1,
+         {},
+         "wiped partly(150/150) not-reached"},
         {"the file opened is not the one checked (saved over since)",
          {},
          kFileChangedSinceChecked,
@@ -452,7 +510,9 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
          {"open b", "check b", "size b", "write b 100", "write b 50", "close b", "gauge 66", "update", "name 1",
           "delete b"},
          {"delete a", "delete b"},
-         2},
+         2,
+         {},
+         "wiped not-deleted(150/150) not-reached"},
     };
     for (const auto& c : cases) {
         FLog.clear();
@@ -473,10 +533,12 @@ TEST_F(DeleteCommandTest, FailureEndsCommandAfterFinalSteps)
         EXPECT_NE(open, FLog.end()) << c.name;
         EXPECT_THAT(Transcript(open, FLog.end()), ElementsAreArray(Join(c.fromOpen, kFinalSteps))) << c.name;
         EXPECT_THAT(Lines("delete"), ElementsAreArray(c.deletes)) << c.name;
-        EXPECT_THAT(Lines("writeattr"), ElementsAreArray({"writeattr c 0x20"})) << c.name;
+        EXPECT_TRUE(Lines("writeattr").empty()) << c.name << ": c, not reached, was normalised";
         EXPECT_EQ(FCommand->total, 3) << c.name;
         EXPECT_EQ(FCommand->done, c.done) << c.name;
         EXPECT_TRUE(FFiles.AllClosed()) << c.name;
+        EXPECT_EQ(States(FCommand->Account()), c.states) << c.name;
+        EXPECT_EQ(FCommand->Account().Records()[1].Reason.toStdString(), c.message) << c.name;
     }
 }
 
@@ -560,7 +622,7 @@ TEST_F(DeleteCommandTest, AsksFirstWhereTheOverwriteWouldMissTheOldBlocks)
     ASSERT_TRUE(Lines("ask").empty());
     const Transcript selection = {"count", "selected 0", "name 0", "selected 1", "name 1"};
     ASSERT_THAT(Transcript(unasked.begin(), unasked.begin() + 5), ElementsAreArray(selection));
-    EXPECT_EQ(unasked[5], "readattr a.txt");
+    EXPECT_EQ(unasked[5], "cursor busy");
     const std::string question =
         "ask 1 of the 2 selected files is on a copy-on-write volume (btrfs). Overwriting it leaves its "
         "old contents on the disk; it can only be deleted.";
@@ -665,6 +727,69 @@ TEST_F(DeleteCommandTest, StopsBeforeTheFirstWriteToAFileThatIsNotAsChecked)
             EXPECT_EQ(Lines("write b").size(), 2u);
         }
         EXPECT_EQ(Lines("delete").size(), c.stops ? 1u : 3u);
+    }
+}
+
+// A stop request is looked at before each file and after each write; the
+// account tells each file apart: wiped, kept as the stop left it, or not
+// touched at all (not even its mode). A stop noted before the first file
+// changes nothing.
+TEST_F(DeleteCommandTest, AStopLeavesEachFileAsTheAccountSays)
+{
+    const struct {
+        const char* name;
+        std::pair<std::string, std::string> at;
+        const char* states;
+        Transcript attributeWrites;
+        const char* said;
+    } cases[] = {
+        {"before the first file",
+         {"readattr", "a"},
+         "not-reached not-reached not-reached",
+         {},
+         "Stopped. 0 files were wiped; a and the 2 files after it were not touched."},
+        {"at the first write of the second file",
+         {"write", "b"},
+         "wiped partly(100/150) not-reached",
+         {"writeattr a 0x20", "writeattr b 0x20"},
+         "Stopped. b was partly overwritten (100 of 150 bytes) and kept; 1 file was wiped before it; the file "
+         "after it was not touched."},
+        {"at the close of the second file",
+         {"close", "b"},
+         "wiped not-deleted(150/150) not-reached",
+         {"writeattr a 0x20", "writeattr b 0x20"},
+         "Stopped. b was overwritten (150 bytes) and kept; 1 file was wiped before it; the file after it was not "
+         "touched."},
+        {"after the last file",
+         {"delete", "c"},
+         "wiped wiped wiped",
+         {"writeattr a 0x20", "writeattr b 0x20", "writeattr c 0x20"},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FLog.clear();
+        SetUpEntries({{"a"}, {"b"}, {"c"}});
+        FFiles.Files = {{"a", {faReadOnly, 1}}, {"b", {faReadOnly, 150}}, {"c", {faReadOnly, 1}}};
+        TStopRequest stop;
+        FCommand->SetStopRequest(&stop);
+        FFiles.Stop = &stop;
+        FFiles.StopAt = c.at;
+        if (c.at.first == "readattr")
+            stop.Request(TStopReason::Escape);
+        std::string said;
+        try {
+            FCommand->deletebuttonClick();
+        } catch (const EWipeStopped& stopped) {
+            said = stopped.Message().toStdString();
+            EXPECT_TRUE(stopped.Notice());
+        }
+        EXPECT_EQ(said, c.said ? c.said : "");
+        EXPECT_EQ(States(FCommand->Account()), c.states);
+        EXPECT_THAT(Lines("writeattr"), ElementsAreArray(c.attributeWrites));
+        if (c.at.first == "readattr")
+            EXPECT_TRUE(Lines("readattr").empty()) << "a file was looked at after the stop";
+        EXPECT_THAT(Transcript(FLog.end() - 4, FLog.end()), ElementsAreArray(kFinalSteps));
     }
 }
 

@@ -172,6 +172,8 @@ TEST_F(DeleteCommandFilesTest, VanishedFileStopsTheCommand)
     WriteWhole("a", "first");
     ASSERT_EQ(link("a", "kept-a"), 0);
     WriteWhole("c", "third", 0444);
+    struct stat before {};
+    ASSERT_EQ(lstat("c", &before), 0);
     TSelectedFilesWindow window({"a", "b", "c"});
     window.KeepsOtherNames = true;
 
@@ -179,8 +181,13 @@ TEST_F(DeleteCommandFilesTest, VanishedFileStopsTheCommand)
 
     EXPECT_FALSE(Exists("a"));
     EXPECT_EQ(ReadWhole("kept-a"), "XXXXX");
+    // The file after the failure was not reached: its mode and times are as they were.
     EXPECT_EQ(ReadWhole("c"), "third");
-    EXPECT_EQ(ModeOf("c"), mode_t(0644)) << "normalised before the first file was opened";
+    struct stat after {};
+    ASSERT_EQ(lstat("c", &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, mode_t(0444));
+    EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
     EXPECT_EQ(window.Gauge.back(), 0);
     EXPECT_EQ(window.Rereads, 1);
 }

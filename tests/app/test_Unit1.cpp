@@ -566,7 +566,7 @@ TEST_F(MainWindow, ReportsOfTheCommandOpenOnceItHasEnded)
     std::vector<bool> runningAtReport;
     application.SetReportFunction([&](const TErrorReport& report) {
         reports.push_back(report);
-        runningAtReport.push_back(form->DeleteCommand().Running() || InputGate().Busy());
+        runningAtReport.push_back(InputGate().Busy());
     });
     SendClick(form->deletebutton);
     noneLeft.reset();

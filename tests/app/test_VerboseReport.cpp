@@ -1,7 +1,9 @@
 // What --verbose prints of a Delete command on real files: a line for each
 // selected file as it is done, then the counts.
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 
 #include "app/DeleteCommand.h"
 #include "app/VerboseReport.h"
+#include "app/WipeStop.h"
 #include "platform/system/BrokenPipe.h"
 #include "platform/system/Exception.h"
 #include "platform/system/FileServices.h"
@@ -70,10 +73,10 @@ TEST_F(VerboseReport, EachFileAsItIsDoneThenTheCounts)
 
     EXPECT_EQ(Written(stream), "new\\nline\t300 bytes\twiped\n"
                                "gone\t?\tFile not found.\n"
-                               "after\t5 bytes\tkept\n"
-                               "3 files: 1 wiped, 1 failed, 1 kept\n"
+                               "after\t5 bytes\tnot reached\n"
+                               "3 files: 1 wiped, 1 failed, 0 kept, 1 not reached\n"
                                "second\t1000 bytes\twiped\n"
-                               "1 file: 1 wiped, 0 failed, 0 kept\n");
+                               "1 file: 1 wiped, 0 failed, 0 kept, 0 not reached\n");
     EXPECT_FALSE(Exists("new\nline"));
     EXPECT_TRUE(Exists("after"));
 }
@@ -88,18 +91,49 @@ TEST_F(VerboseReport, ACancelledCommandKeepsEveryFile)
     TFileFacts onBtrfs;
     onBtrfs.Regular = true;
     onBtrfs.FileSystemType = BTRFS_SUPER_MAGIC;
-    for (const char* name : {"a", "b"})
+    // Their sizes are those the check found.
+    for (const auto& [name, size] : {std::pair{"a", 2}, std::pair{"b", 3}}) {
         probe.Files[name] = onBtrfs;
+        probe.Files[name].Size = size;
+    }
     TSelectedFilesWindow window({"a", "b"});
     window.QuestionsExpected = true;
     TDeleteCommand command(window, files, probe);
     TVerboseReport report(stream);
     command.SetObserver(&report);
     command.deletebuttonClick();
-    EXPECT_EQ(Written(stream), "a\t2 bytes\tkept\n"
-                               "b\t3 bytes\tkept\n"
-                               "2 files: 0 wiped, 0 failed, 2 kept\n");
+    EXPECT_EQ(Written(stream), "a\t2 bytes\tnot reached\n"
+                               "b\t3 bytes\tnot reached\n"
+                               "2 files: 0 wiped, 0 failed, 0 kept, 2 not reached\n");
     EXPECT_EQ(window.Questions.size(), 1u);
+}
+
+// A stop in the middle of a file: the record tells the file it left partly
+// overwritten from those it never reached, and counts once.
+TEST_F(VerboseReport, AStopMidFileSaysHowMuchWasOverwritten)
+{
+    ASSERT_NE(stream, nullptr);
+    struct TStoppingFiles : TPosixFileServices {
+        std::int64_t Write(TFileHandle file, const char* data, int count) override
+        {
+            if (++Writes == 123)
+                Stop.Request(TStopReason::Escape);
+            return TPosixFileServices::Write(file, data, count);
+        }
+        int Writes = 0;
+        TStopRequest Stop;
+    } stopping;
+    WriteWhole("first", std::string(121996, 'a'));
+    WriteWhole("second", std::string(10, 'b'));
+    TSelectedFilesWindow window({"first", "second"});
+    TDeleteCommand command(window, stopping);
+    command.SetStopRequest(&stopping.Stop);
+    TVerboseReport report(stream);
+    command.SetObserver(&report);
+    EXPECT_THROW(command.deletebuttonClick(), EWipeStopped);
+    EXPECT_EQ(Written(stream), "first\t121996 bytes\tpartly overwritten (12300 of 121996 bytes), kept\n"
+                               "second\t10 bytes\tnot reached\n"
+                               "2 files: 0 wiped, 0 failed, 1 kept, 1 not reached\n");
 }
 
 // Printed into a pipe whose reader has gone (`vivivodod --verbose | head`),

@@ -79,9 +79,11 @@ struct TMoment {
 
 const TMoment kMoments[] = {
     {"EarlyInTheFirstOfThreeFiles", "a-first", 10, 1000, 0, 0,
-     "Stopped. a-first was partly overwritten (1,000 of 30,000 bytes) and kept; 0 files were wiped before it."},
+     "Stopped. a-first was partly overwritten (1,000 of 30,000 bytes) and kept; 0 files were wiped before it; the 2 "
+     "files after it were not touched."},
     {"InTheMiddleOfABigFile", "b-big", 5000, -1, 500000, 0,
-     "Stopped. b-big was partly overwritten (500,000 of 1,048,576 bytes) and kept; 1 file was wiped before it."},
+     "Stopped. b-big was partly overwritten (500,000 of 1,048,576 bytes) and kept; 1 file was wiped before it; the "
+     "file after it was not touched."},
     {"DuringTheLastFilesFlush", "c-last", 0, -1, -1, kSmall,
      "Stopped. c-last was overwritten (30,000 bytes) and kept; 2 files were wiped before it."},
 };
@@ -113,8 +115,10 @@ protected:
         WriteWhole("a-first", std::string(kSmall, 'o'));
         WriteWhole("b-big", std::string(kBig, 'o'));
         WriteWhole("c-last", std::string(kSmall, 'o'));
-        application.SetReportFunction(
-            [this](const TErrorReport& report) { reports.push_back(report.Text.toStdString()); });
+        application.SetReportFunction([this](const TErrorReport& report) {
+            reports.push_back(report.Text.toStdString());
+            icons.push_back(report.Icon);
+        });
         form = new TForm1(files);
         application.AddForm(form);
         Form1 = form;
@@ -138,6 +142,7 @@ protected:
     StoppedFiles files;
     TApplication application{"/usr/bin/vivivodod"};
     std::vector<std::string> reports;
+    std::vector<QMessageBox::Icon> icons;
     TForm1* form = nullptr;
 };
 
@@ -189,6 +194,7 @@ TEST_P(WipeStop, KeepsTheFileItCameAtAndSaysWhatWasDone)
         EXPECT_EQ(application.ExitCode(), 128 + way.Number);
     } else {
         EXPECT_EQ(reports, std::vector<std::string>{moment.Said});
+        EXPECT_EQ(icons, std::vector<QMessageBox::Icon>{QMessageBox::Information}) << "a stop is the user's own act";
         EXPECT_TRUE(error.empty()) << error;
         EXPECT_EQ(application.ExitCode(), 0);
     }

@@ -163,7 +163,7 @@ TEST_F(EndToEnd, VerbosePrintsEachWipedFileAndTheCounts)
     ExpectExitCodeZero();
     EXPECT_TRUE(FUser->Output().contains("b\t300 bytes\twiped\n"
                                          "c d\t101 bytes\twiped\n"
-                                         "2 files: 2 wiped, 0 failed, 0 kept\n"))
+                                         "2 files: 2 wiped, 0 failed, 0 kept, 0 not reached\n"))
         << FUser->Output().toStdString();
 }
 
