@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,23 +194,38 @@ TEST_F(DeleteCommandFilesTest, VanishedFileStopsTheCommand)
 }
 
 // Root writes through permission bits, so the unwritable file is an immutable one.
+// The report names the file and says what became of the others, as the
+// account has it.
 TEST_F(DeleteCommandFilesTest, UnwritableFileIsReportedAndKept)
 {
     WriteWhole("a", "first");
     WriteWhole("b", "second");
     WriteWhole("c", "third");
-    const int code = [] {
+    TSelectedFilesWindow window({"a", "b", "c"});
+    TDeleteCommand command(window, SystemFileServices());
+    std::optional<EInOutError> failure;
+    {
         const ScopedInodeFlag immutable("b", FS_IMMUTABLE_FL);
         if (!immutable.IsSet())
-            return -1;
-        TSelectedFilesWindow window({"a", "b", "c"});
-        return RunCommand(window);
-    }();
-    if (code == -1)
-        GTEST_SKIP() << kNoInodeFlags;
+            GTEST_SKIP() << kNoInodeFlags;
+        try {
+            command.deletebuttonClick();
+        } catch (const EInOutError& error) {
+            failure = error;
+        }
+    }
 
-    EXPECT_EQ(code, 5);
-    EXPECT_EQ(EInOutError(code).Message().toStdString(), "File access denied");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->ErrorCode(), 5);
+    EXPECT_EQ(failure->Message().toStdString(), "File access denied");
+    EXPECT_EQ(failure->Details().toStdString(),
+              "Nothing was written to b; 1 file was wiped before it; the file after it was not touched.");
+    const std::vector<TFileRecord>& records = command.Account().Records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].State, TFileState::Wiped);
+    EXPECT_EQ(records[1].State, TFileState::FailedBeforeWriting);
+    EXPECT_EQ(records[1].Reason.toStdString(), "File access denied");
+    EXPECT_EQ(records[2].State, TFileState::NotReached);
     EXPECT_FALSE(Exists("a"));
     EXPECT_EQ(ReadWhole("b"), "second");
     EXPECT_EQ(ReadWhole("c"), "third");

@@ -582,6 +582,43 @@ TEST_F(MainWindow, ReportsOfTheCommandOpenOnceItHasEnded)
     EXPECT_EQ(ReadWhole("b.txt"), "contents of b.txt");
 }
 
+// The files are named relative to the listed folder, held from the start of
+// the command: a change of the current directory while the command runs
+// reaches none of its calls.
+TEST_F(MainWindow, DeleteNamesTheFilesInTheListedFolderWhateverIsCurrentMeanwhile)
+{
+    ShowActive();
+    WriteWhole("sub/b.txt", "elsewhere");
+    WriteWhole("sub/c.txt", "elsewhere");
+    Select({"a.txt", "b.txt", "c.txt"});
+    files.DuringFirstWrite = [] { ASSERT_EQ(chdir("sub"), 0); };
+    SendClick(form->deletebutton);
+    EXPECT_TRUE(reports.empty()) << reports.front().Text.toStdString();
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        EXPECT_FALSE(Exists(directory + "/" + name)) << name;
+    EXPECT_EQ(ReadWhole(directory + "/sub/b.txt"), "elsewhere");
+    EXPECT_EQ(ReadWhole(directory + "/sub/c.txt"), "elsewhere");
+}
+
+// A failure's box says the system's text first, then which file it came at
+// and what became of the others.
+TEST_F(MainWindow, AFailuresBoxNamesTheFileAndCountsTheOthers)
+{
+    ShowActive();
+    Select({"a.txt", "b.txt", "c.txt"});
+    files.BeforeOpen = [] {
+        if (Exists("b.txt") && !Exists("a.txt"))
+            ASSERT_EQ(unlink("b.txt"), 0);
+    };
+    SendClick(form->deletebutton);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].Text, "File not found.");
+    EXPECT_EQ(reports[0].Details,
+              "Nothing was written to b.txt; 1 file was wiped before it; the file after it was not touched.");
+    EXPECT_EQ(reports[0].Icon, QMessageBox::Critical);
+    EXPECT_EQ(ReadWhole("c.txt"), "contents of c.txt");
+}
+
 TEST_F(MainWindow, DeleteResolvesNamesInTheListedDirectory)
 {
     // A change of directory that failed part-way can leave another directory
