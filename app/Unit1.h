@@ -69,9 +69,6 @@ public:
     // The run of the Delete command, with the counters and the account of
     // the last one.
     const TWipeRun& WipeRun() const { return *FWipeRun; }
-    // Asks a running Delete command to stop at its next write (Escape, a
-    // close request and the signals ask for it themselves).
-    void StopDeleteCommand(TStopReason reason) { FWipeRun->Stop(reason); }
 
     // Selects exactly the named files of the file list, the first of them
     // current; names the list does not show are passed over.
