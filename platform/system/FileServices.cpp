@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio> // renameat2
 
 #include <fcntl.h>
@@ -54,7 +55,13 @@ constexpr int kAsideAttempts = 8;
 
 } // namespace
 
-TPosixFileServices::TPosixFileServices() : FFolder(AT_FDCWD) {}
+TPosixFileServices::TPosixFileServices() : FFolder(AT_FDCWD)
+{
+    // A lease break is read at the close, never taken as a signal: SIGIO's
+    // default action would end the process in the middle of a file.
+    static const bool ignored = std::signal(SIGIO, SIG_IGN) != SIG_ERR;
+    static_cast<void>(ignored);
+}
 
 TPosixFileServices::~TPosixFileServices()
 {
@@ -129,6 +136,11 @@ TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
     fcntl(fd, F_SETFL, 0);
     TOpenFile& state = FOpen[fd];
     state = TOpenFile{};
+    // Any other open of the file for writing, and any truncation, breaks a
+    // write lease (the other program waits for its release meanwhile): the
+    // close reads whether one came. Not granted where another program has
+    // the file open, on a file of another owner, or on network volumes.
+    state.Leased = fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
     TakeIdentity(opened, state.Identity);
     state.Size = std::int64_t(opened.stx_size);
     state.Blocks = std::int64_t(opened.stx_blocks);
@@ -183,19 +195,26 @@ void TPosixFileServices::Close(TFileHandle file)
     const TOpenFile state = Opened(file);
     FOpen.erase(file);
     ReleaseHeld();
+    // Without a lease, a change made during the flush shows in the change time.
+    struct stat beforeFlush {};
+    const bool flushWatched = !state.Leased && fstat(file, &beforeFlush) == 0;
     // Without the flush, unlinking the file lets the kernel drop the
     // overwritten pages unwritten, and the old data stays on the disk.
     const int flushError = fdatasync(file) == 0 ? 0 : errno;
     // Bytes appended by another program once the size was read were never
     // written over, and blocks freed by a truncation keep their old contents
     // where no overwrite reaches them: either way the file must not be
-    // deleted as wiped.
+    // deleted as wiped. A truncation followed by a regrowth to the old length
+    // (another program's rewrite) shows only in the broken lease.
     struct stat status;
     int sizeError = 0;
     if (fstat(file, &status) != 0)
         sizeError = errno;
     else if (status.st_size > std::max(state.Size, state.Written) || status.st_size < state.Size ||
-             std::int64_t(status.st_blocks) < state.Blocks)
+             std::int64_t(status.st_blocks) < state.Blocks || state.LeaseBroken ||
+             (state.Leased && fcntl(file, F_GETLEASE) == F_UNLCK) ||
+             (flushWatched && (status.st_ctim.tv_sec != beforeFlush.st_ctim.tv_sec ||
+                               status.st_ctim.tv_nsec != beforeFlush.st_ctim.tv_nsec)))
         sizeError = -kFileChanged;
     // Held for the delete, which must find this very file: while it is open
     // its inode number cannot pass to a new file. Closing the handle itself
@@ -234,14 +253,10 @@ void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
     const TFileFacts wiped = FClosedIdentity;
     if (!IsPassable(name))
         throw EInOutError(kPathNotFound);
-    // Another file under the name already: it is not touched at all.
-    struct stat entry;
-    if (fstatat(FFolder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
-        RaiseSystemError(errno);
-    if (!IsFile(entry, wiped))
-        throw EInOutError(kFileReplaced);
     // Under the private name the entry can no longer be swapped by a program
-    // that knows the old one: what is found there is what gets unlinked.
+    // that knows the old one: what is found there is what gets unlinked. So it
+    // is moved first and compared there, once; an entry that is not the file
+    // held (another file took the name meanwhile) goes back under its name.
     const QByteArray folder = name.left(name.lastIndexOf('/') + 1);
     QByteArray aside;
     int error = EEXIST;
@@ -252,8 +267,14 @@ void TPosixFileServices::Delete(TFileHandle file, const QByteArray& name)
         aside = folder + fresh;
         error = RenameWithoutReplacing(name, aside);
     }
+    struct stat entry;
     if (error == ENOSPC || error == EMLINK) {
-        // No room for one more entry, where a plain unlink needs none.
+        // No room for one more entry, where a plain unlink needs none: the
+        // name is compared right before it is unlinked.
+        if (fstatat(FFolder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+            RaiseSystemError(errno);
+        if (!IsFile(entry, wiped))
+            throw EInOutError(kFileReplaced);
         if (unlinkat(FFolder, name.constData(), 0) != 0)
             RaiseSystemError(errno);
         return;
@@ -314,6 +335,22 @@ TPosixFileServices::TOpenFile& TPosixFileServices::Opened(TFileHandle file)
     return found->second;
 }
 
+// The other program waits while the lease is held: a big file gives it up as
+// soon as it is asked for, so that a reader (an indexer, a backup) or a writer
+// waits for one step of the writes, not for the whole file. A writer's break
+// is remembered; the rest of the file is watched as where no lease is had.
+void TPosixFileServices::WatchLease(int fd, TOpenFile& state)
+{
+    if (!state.Leased)
+        return;
+    const int lease = fcntl(fd, F_GETLEASE);
+    if (lease == F_WRLCK)
+        return;
+    state.LeaseBroken = state.LeaseBroken || lease == F_UNLCK;
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    state.Leased = false;
+}
+
 void TPosixFileServices::AdviseAtOpen(int fd, TOpenFile& state)
 {
     if (state.Size < kHintMinimumSize)
@@ -334,6 +371,7 @@ void TPosixFileServices::AdviseAfterWrite(int fd, TOpenFile& state)
     if (state.Written - state.WriteBackTo >= kWriteBackStep) {
         sync_file_range(fd, state.WriteBackTo, state.Written - state.WriteBackTo, SYNC_FILE_RANGE_WRITE);
         state.WriteBackTo = state.Written;
+        WatchLease(fd, state);
     }
 }
 

@@ -55,11 +55,11 @@ public:
     virtual std::int64_t Write(TFileHandle file, const char* data, int count) = 0;
     // Flushes the file's data to storage and closes it. The handle is released
     // even when this raises. Raises kFileChanged when another program changed
-    // the file's length under the wipe: grown past both its size when last
-    // read and the bytes written through the handle (a log still written:
-    // those bytes were never written over), or shrunk below that size or below
-    // the blocks it had at its open (truncated: the freed blocks keep their
-    // old contents).
+    // the file under the wipe: grown past both its size when last read and
+    // the bytes written through the handle (a log still written: those bytes
+    // were never written over), shrunk below that size or below the blocks it
+    // had at its open (truncated: the freed blocks keep their old contents),
+    // or opened for writing or truncated at all, where the system tells.
     virtual void Close(TFileHandle file) = 0;
     // Removes the entry name, only if it still is the file that file was
     // opened on and has since been closed without a failure; whatever else
@@ -86,6 +86,15 @@ public:
 // is written is handed to write-back in the background so that the flush at
 // close has little left. A hint that fails changes nothing else.
 //
+// Another program that opens the file for writing or truncates it while it is
+// overwritten (a log rotation by copytruncate, an editor's rewrite that ends
+// at the old length) breaks the write lease taken at the open, where the
+// system grants one (the owner's own files on a local volume, no other program
+// having it open); the close then keeps the file. Without a lease, only a
+// change of length or blocks, or of the change time during the flush, is
+// seen. SIGIO, the signal of a lease break, is ignored from the first
+// services on.
+//
 // Between the close and the delete, another program may put a new file under
 // the name (an editor's atomic save, a log rotation). So a closed file stays
 // held, its inode pinned, until its delete, its release or the next open or
@@ -95,7 +104,7 @@ public:
 // has taken the name meanwhile, or the system refuses), kFileKeptAside or
 // kFileKeptAsideFailed names the private name it stays under. Where the
 // folder has no room for the private name (ENOSPC, EMLINK), the entry is
-// unlinked under its own name right after it was compared: only that case
+// compared under its own name and unlinked right after: only that case
 // leaves a short window in which another program could swap the name.
 class TPosixFileServices : public TFileServices {
 public:
@@ -132,11 +141,14 @@ private:
         std::int64_t ReadAheadTo = 0; // end of the range prefetched so far
         std::int64_t WriteBackTo = 0; // end of the range handed to write-back
         bool Hinted = false;
+        bool Leased = false;      // holds a write lease on the file
+        bool LeaseBroken = false; // another program asked for the lease to write
     };
 
     TOpenFile& Opened(TFileHandle file);
     void AdviseAtOpen(int fd, TOpenFile& state);
     void AdviseAfterWrite(int fd, TOpenFile& state);
+    void WatchLease(int fd, TOpenFile& state);
 
     int FFolder; // AT_FDCWD at first
     std::unordered_map<int, TOpenFile> FOpen;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -183,13 +184,18 @@ TEST_F(FileServicesTest, OverwritesInPlaceFromTheStartWithoutTruncating)
     WriteWhole("file", "old contents of the file");
 
     const TFileHandle file = FServices.OpenForUpdate("file");
-    EXPECT_EQ(ReadWhole("file"), "old contents of the file");
+    // Read through the services' own descriptor: another open would wait
+    // for the write lease they hold.
+    char opened[32] = {};
+    EXPECT_EQ(pread(file, opened, sizeof opened, 0), 24);
+    EXPECT_STREQ(opened, "old contents of the file");
     EXPECT_EQ(FServices.FileSize(file), 24);
     EXPECT_EQ(FServices.Write(file, "XXXX", 0), 0);
     EXPECT_EQ(FServices.Write(file, "XXXX", 4), 4);
     EXPECT_EQ(FServices.FileSize(file), 24);
     EXPECT_EQ(FServices.Write(file, "XXXX", 3), 3);
     FServices.Close(file);
+    FServices.ReleaseHeld();
 
     EXPECT_EQ(ReadWhole("file"), "XXXXXXXtents of the file");
 }
@@ -211,6 +217,10 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
     };
     for (const auto& c : cases) {
         WriteWhole("log", std::string(150, 'o'));
+        // Without a lease (denied while another descriptor has the file
+        // open), as where the system grants none; an append of this process's
+        // own would otherwise wait for the lease's release.
+        const int reader = open("log", O_RDONLY | O_CLOEXEC);
         const auto append = [] {
             const int writer = open("log", O_WRONLY | O_APPEND | O_CLOEXEC);
             ASSERT_GE(writer, 0);
@@ -245,6 +255,7 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
         }
         EXPECT_EQ(Exists("log"), c.code != 0) << c.when;
         EXPECT_EQ(OpenDescriptors(), descriptors) << c.when;
+        close(reader);
     }
 }
 
@@ -268,6 +279,8 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatShrankUnderTheWipe)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.when);
         WriteWhole("log", std::string(kSize, 'o'));
+        // Without a lease, as above: this process's truncate would wait for it.
+        const int reader = open("log", O_RDONLY | O_CLOEXEC);
         const int descriptors = OpenDescriptors();
         const TFileHandle file = FServices.OpenForUpdate("log");
         const std::int64_t size = FServices.FileSize(file);
@@ -290,6 +303,75 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatShrankUnderTheWipe)
             FServices.Delete(file, "log");
         EXPECT_EQ(Exists("log"), c.code != 0);
         EXPECT_EQ(OpenDescriptors(), descriptors);
+        close(reader);
+        unlink("log");
+    }
+}
+
+// Runs change in a child process, as another program, and returns once the
+// kernel has asked the holder of fd's lease to give it up (the child waits for
+// that meanwhile) or the child has ended. The child's process id.
+pid_t ChangeInAnotherProgram(int fd, const std::function<void()>& change)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        // The copy of the services' descriptor would keep their lease alive.
+        close(fd);
+        change();
+        _exit(0);
+    }
+    constexpr int kPatience = 10000; // polls of 1 ms
+    for (int poll = 0; poll < kPatience && fcntl(fd, F_GETLEASE) != F_UNLCK; ++poll) {
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return -1;
+        usleep(1000);
+    }
+    return child;
+}
+
+// Any other program's open for writing or truncation while the file is
+// overwritten breaks the write lease the services hold: the file is kept,
+// even where its length and blocks come back to what they were (a truncation
+// followed by a preallocation to the old length).
+TEST_F(FileServicesTest, CloseRefusesAFileAnotherProgramOpenedForWriting)
+{
+    constexpr std::int64_t kSize = 3 * 4096;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"opened for writing", [] { close(open("log", O_WRONLY | O_CLOEXEC)); }},
+        {"truncated and preallocated back",
+         [] {
+             if (truncate("log", 0) == 0) {
+                 const int writer = open("log", O_WRONLY | O_CLOEXEC);
+                 fallocate(writer, 0, 0, kSize);
+                 close(writer);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWhole("log", std::string(kSize, 'o'));
+        const TFileHandle file = FServices.OpenForUpdate("log");
+        const std::int64_t size = FServices.FileSize(file);
+        const std::string block(100, 'X');
+        FServices.Write(file, block.data(), 100);
+        const pid_t child = ChangeInAnotherProgram(file, c.change);
+        for (std::int64_t written = 100; written < size; written += 100)
+            FServices.Write(file, block.data(), int(std::min<std::int64_t>(size - written, 100)));
+        int code = 0;
+        try {
+            FServices.Close(file);
+        } catch (const EInOutError& error) {
+            code = error.ErrorCode();
+        }
+        if (child > 0)
+            waitpid(child, nullptr, 0);
+        EXPECT_EQ(code, kFileChanged);
+        if (code == 0)
+            FServices.Delete(file, "log");
+        EXPECT_TRUE(Exists("log"));
         unlink("log");
     }
 }
@@ -302,6 +384,7 @@ TEST_F(FileServicesTest, OperationsOnAClosedHandleFail)
     EXPECT_THROW(FServices.Write(file, "X", 1), EInOutError);
     EXPECT_THROW(FServices.FileSize(file), EInOutError);
     EXPECT_THROW(FServices.Close(file), EInOutError);
+    FServices.ReleaseHeld();
     EXPECT_EQ(ReadWhole("file"), "data");
 }
 
@@ -500,6 +583,33 @@ TEST_F(FileServicesTest, DeletesWhereTheMoveAsideFailsAndNamesWhatStaysAside)
         for (const QString& left : QDir().entryList(QDir::Files | QDir::Hidden))
             QFile::remove(left);
     }
+}
+
+// Where the folder has no room for the private name, the entry is unlinked
+// under its own name: compared right before, so that a file another program
+// saved under the name meanwhile (an editor's atomic save) is left alone.
+TEST_F(FileServicesTest, WithoutRoomForThePrivateNameTheNameIsComparedRightBeforeTheUnlink)
+{
+    struct TSavedOverWithoutRoom : TPosixFileServices {
+        int RenameWithoutReplacing(const QByteArray&, const QByteArray&) override
+        {
+            WriteWhole("saved", "new version");
+            EXPECT_EQ(rename("saved", "file"), 0);
+            return ENOSPC;
+        }
+    } services;
+    WriteWhole("file", "data");
+    const TFileHandle file = services.OpenForUpdate("file");
+    services.Write(file, "XXXX", 4);
+    services.Close(file);
+    int code = 0;
+    try {
+        services.Delete(file, "file");
+    } catch (const EInOutError& error) {
+        code = error.ErrorCode();
+    }
+    EXPECT_EQ(code, kFileReplaced);
+    EXPECT_EQ(ReadWhole("file"), "new version");
 }
 
 // Refuses getrandom in this thread and its children, as a sandbox may.
