@@ -2,6 +2,7 @@
 // main window binds it, with the real file services on a scratch folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include "platform/system/FileServices.h"
 #include "platform/widgets/FileListBox.h"
 #include "platform/widgets/Screen.h"
+#include "support/AnotherProgram.h"
 #include "support/ScratchDirectory.h"
 #include "support/SelectedFilesWindow.h"
 #include "support/WidgetTesting.h"
@@ -90,10 +92,11 @@ public:
     std::int64_t FileSize(TFileHandle file) override
     {
         const std::int64_t size = Real.FileSize(file);
-        const int writer = ::open(FName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        EXPECT_GE(writer, 0);
-        EXPECT_EQ(::write(writer, "appended secret", 15), 15);
-        ::close(writer);
+        Appender = ChangeInAnotherProgram(file, [name = FName] {
+            const int writer = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (writer >= 0 && ::write(writer, "appended secret", 15) == 15)
+                ::close(writer);
+        });
         return size;
     }
     std::int64_t Write(TFileHandle file, const char* data, int count) override { return Real.Write(file, data, count); }
@@ -101,6 +104,7 @@ public:
     void Delete(TFileHandle file, const QByteArray& name) override { Real.Delete(file, name); }
 
     TPosixFileServices Real;
+    pid_t Appender = -1; // the other program, until it has appended
 
 private:
     QByteArray FName;
@@ -120,6 +124,8 @@ TEST_F(DeleteCommandOnAFileListTest, AFileThatGrewDuringItsWipeIsNotDeletedHalfW
     } catch (const EInOutError&) {
         // Refusing the file is one right answer; deleting it half wiped is not.
     }
+    if (files.Appender > 0)
+        waitpid(files.Appender, nullptr, 0);
 
     const std::string left = ReadWhole("kept-log");
     ASSERT_EQ(left.size(), 265u);

@@ -23,6 +23,7 @@
 #include "platform/system/FileServices.h"
 #include "platform/system/PrivateName.h"
 #include "platform/system/SystemErrors.h"
+#include "support/AnotherProgram.h"
 #include "support/DescriptorLimit.h"
 #include "support/ScratchDirectory.h"
 
@@ -306,27 +307,6 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatShrankUnderTheWipe)
         close(reader);
         unlink("log");
     }
-}
-
-// Runs change in a child process, as another program, and returns once the
-// kernel has asked the holder of fd's lease to give it up (the child waits for
-// that meanwhile) or the child has ended. The child's process id.
-pid_t ChangeInAnotherProgram(int fd, const std::function<void()>& change)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        // The copy of the services' descriptor would keep their lease alive.
-        close(fd);
-        change();
-        _exit(0);
-    }
-    constexpr int kPatience = 10000; // polls of 1 ms
-    for (int poll = 0; poll < kPatience && fcntl(fd, F_GETLEASE) != F_UNLCK; ++poll) {
-        if (waitpid(child, nullptr, WNOHANG) == child)
-            return -1;
-        usleep(1000);
-    }
-    return child;
 }
 
 // Any other program's open for writing or truncation while the file is

@@ -1,0 +1,23 @@
+#include "support/AnotherProgram.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+pid_t ChangeInAnotherProgram(int fd, const std::function<void()>& change)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        // The copy of the holder's descriptor would keep its lease alive.
+        close(fd);
+        change();
+        _exit(0);
+    }
+    constexpr int kPatience = 10000; // polls of 1 ms
+    for (int poll = 0; poll < kPatience && fcntl(fd, F_GETLEASE) != F_UNLCK; ++poll) {
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return -1;
+        usleep(1000);
+    }
+    return child;
+}
