@@ -397,11 +397,23 @@ TOptions ParseOptions(const QStringList& arguments)
     return options;
 }
 
-// Other work on the machine moves the figures; the output says how much there was.
+// Other work on the machine moves the figures; the output says how much there
+// was: the load average, and the share of the last 10 s in which some task
+// waited for I/O (a disk shared with other work shows there, not in the load).
 QByteArray LoadAverage()
 {
     QFile load(QStringLiteral("/proc/loadavg"));
-    return load.open(QIODevice::ReadOnly) ? load.readAll() : QByteArrayLiteral("unknown\n");
+    return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArrayLiteral("unknown");
+}
+
+QByteArray IoPressure()
+{
+    QFile pressure(QStringLiteral("/proc/pressure/io"));
+    if (!pressure.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("unknown");
+    const QByteArray some = pressure.readLine();
+    const int at = some.indexOf("avg10=");
+    return at < 0 ? QByteArrayLiteral("unknown") : some.mid(at + 6, some.indexOf(' ', at) - at - 6) + '%';
 }
 
 double Median(std::vector<double> values)
@@ -451,7 +463,7 @@ int main(int argc, char** argv)
     if (!options.Volume.isEmpty())
         std::printf("volume: %s, %ld MiB, made for this run\n", gVolume.Description().toLocal8Bit().constData(),
                     volumeMiB);
-    std::printf("load at start: %s", LoadAverage().constData());
+    std::printf("load at start: %s, I/O pressure %s\n", LoadAverage().constData(), IoPressure().constData());
     std::fflush(stdout);
 
     std::vector<std::vector<double>> times(contenders.size());
@@ -467,10 +479,10 @@ int main(int argc, char** argv)
         std::printf("round %d:", round + 1);
         for (std::size_t c = 0; c < contenders.size(); ++c)
             std::printf("  %s %.3f s", contenders[c].Label.toLocal8Bit().constData(), times[c].back());
-        std::printf("  (load %s)\n", LoadAverage().split(' ').value(0).constData());
+        std::printf("  (load %s, I/O %s)\n", LoadAverage().split(' ').value(0).constData(), IoPressure().constData());
         std::fflush(stdout);
     }
-    std::printf("load at end: %s", LoadAverage().constData());
+    std::printf("load at end: %s, I/O pressure %s\n", LoadAverage().constData(), IoPressure().constData());
     if (!gStrace.isEmpty())
         std::printf("traced: the times include strace's; the tables are %s.LABEL.ROUND\n", qPrintable(gStrace));
     if (gWarm)
