@@ -5,8 +5,9 @@
 // their order rotated from round to round. Prints medians, the ratio of each
 // median to the first build's, and the median of the ratios within a round.
 //
-//   bench_window_wipe [--dir DIR] [--rounds N] [--small-files N | --big-mib N]
-//                     [--peers] [--warm] BUILD...
+//   bench_window_wipe [--dir DIR] [--volume ext4|xfs|tmpfs] [--rounds N]
+//                     [--small-files N | --big-mib N] [--peers] [--warm]
+//                     [--strace PREFIX] BUILD...
 //
 // A BUILD is LABEL=PATH: the program is started as PATH FILE..., which
 // selects every file. LABEL=PATH,select=XDOTOOL-ARGS starts it in the folder
@@ -19,6 +20,11 @@
 // dropped (/proc/sys/vm/drop_caches, root only) once the window is up, so the
 // program's own mapped code stays in memory and the files' data does not;
 // --warm leaves the caches as the files' creation left them (synced).
+// --volume mounts a fresh file system on DIR for the run (see
+// TScratchVolume): ext4 or XFS on a loop image with direct I/O, or tmpfs,
+// where the files are always warm. --strace attaches `strace -f -c` to each
+// build's process from just before Delete until the last file is gone and
+// writes its table to PREFIX.LABEL.ROUND (the times are then the tracer's).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +38,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -41,6 +48,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "ScratchVolume.h"
 #include "support/XvfbSession.h"
 
 namespace {
@@ -54,6 +62,9 @@ struct TOptions {
     long BigMiB = 0; // one file of this size instead of the small files
     bool Peers = false;
     bool Warm = false; // the files' pages and inodes left in the caches
+    QString Volume;    // a file system mounted on Dir for the run; empty: Dir as it is
+    long VolumeMiB = 0;
+    QString Strace; // prefix of the system-call tables; empty: not traced
     std::vector<QString> Builds;
 };
 
@@ -194,7 +205,51 @@ private:
     int FFd;
 };
 
-double WipeThroughWindow(const TContender& build, const QString& display, const std::vector<std::string>& names)
+bool AllThreadsTraced(qint64 pid)
+{
+    QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& thread : threads) {
+        QFile status(tasks.filePath(thread + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = status.readAll();
+        const int at = text.indexOf("TracerPid:");
+        if (at < 0 || text.mid(at + 10, text.indexOf('\n', at) - at - 10).trimmed() == "0")
+            return false;
+    }
+    return !threads.isEmpty();
+}
+
+// `strace -f -c` on a running process and all its threads, from Attach until
+// Detach, which writes the table of calls to the file.
+class TSyscallCount {
+public:
+    bool Attach(qint64 pid, const QString& table)
+    {
+        FTracer.setStandardOutputFile(QProcess::nullDevice());
+        FTracer.setStandardErrorFile(QProcess::nullDevice());
+        FTracer.start(QStringLiteral("strace"), {QStringLiteral("-f"), QStringLiteral("-c"), QStringLiteral("-o"),
+                                                 table, QStringLiteral("-p"), QString::number(pid)});
+        return FTracer.waitForStarted() && WaitUntil([pid] { return AllThreadsTraced(pid); });
+    }
+    // strace ends by the interrupt's own signal once it has written the table.
+    bool Detach(const QString& table)
+    {
+        kill(pid_t(FTracer.processId()), SIGINT);
+        QFile written(table);
+        return FTracer.waitForFinished(60000) && written.open(QIODevice::ReadOnly) &&
+               written.readAll().contains("total");
+    }
+
+private:
+    QProcess FTracer;
+};
+
+QString gStrace;
+
+double WipeThroughWindow(const TContender& build, const QString& display, const std::vector<std::string>& names,
+                         int round)
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -229,11 +284,17 @@ double WipeThroughWindow(const TContender& build, const QString& display, const 
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the list read and painted
     DropCaches();
     TFolderEmptied emptied;
+    TSyscallCount calls;
+    const QString table = QStringLiteral("%1.%2.%3").arg(gStrace, build.Label).arg(round + 1);
+    if (!gStrace.isEmpty() && !calls.Attach(program.processId(), table))
+        Fail(QStringLiteral("strace could not attach to %1").arg(build.Label));
     const auto start = TClock::now();
     Tool(display, {QStringLiteral("key"), QStringLiteral("alt+d")});
     if (!emptied.Wait(int(names.size()), std::chrono::seconds(600)))
         Fail(QStringLiteral("%1 left %2 files").arg(build.Label).arg(EntriesLeft()));
     const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    if (!gStrace.isEmpty() && !calls.Detach(table))
+        Fail(QStringLiteral("strace did not write %1").arg(table));
     program.terminate();
     if (!program.waitForFinished(10000)) {
         program.kill();
@@ -320,13 +381,39 @@ TOptions ParseOptions(const QStringList& arguments)
             options.Peers = true;
         else if (flag == QStringLiteral("--warm"))
             options.Warm = true;
+        else if (flag == QStringLiteral("--volume"))
+            options.Volume = value, ++i;
+        else if (flag == QStringLiteral("--volume-mib"))
+            options.VolumeMiB = std::max(1, value.toInt()), ++i;
+        else if (flag == QStringLiteral("--strace"))
+            options.Strace = QFileInfo(value).absoluteFilePath(), ++i;
         else
             options.Builds.push_back(flag);
     }
     if (options.Builds.empty())
-        Fail(QStringLiteral("usage: bench_window_wipe [--dir DIR] [--rounds N] [--small-files N | --big-mib N] "
-                            "[--peers] [--warm] LABEL=PATH[,select=XDOTOOL-ARGS]..."));
+        Fail(QStringLiteral("usage: bench_window_wipe [--dir DIR] [--volume ext4|xfs|tmpfs [--volume-mib N]] "
+                            "[--rounds N] [--small-files N | --big-mib N] [--peers] [--warm] [--strace PREFIX] "
+                            "LABEL=PATH[,select=XDOTOOL-ARGS]..."));
     return options;
+}
+
+// Other work on the machine moves the figures; the output says how much there
+// was: the load average, and the share of the last 10 s in which some task
+// waited for I/O (a disk shared with other work shows there, not in the load).
+QByteArray LoadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArrayLiteral("unknown");
+}
+
+QByteArray IoPressure()
+{
+    QFile pressure(QStringLiteral("/proc/pressure/io"));
+    if (!pressure.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("unknown");
+    const QByteArray some = pressure.readLine();
+    const int at = some.indexOf("avg10=");
+    return at < 0 ? QByteArrayLiteral("unknown") : some.mid(at + 6, some.indexOf(' ', at) - at - 6) + '%';
 }
 
 double Median(std::vector<double> values)
@@ -336,13 +423,18 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Static, so that a Fail (std::exit) unmounts it too.
+TScratchVolume gVolume;
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const TOptions options = ParseOptions(application.arguments());
-    gWarm = options.Warm;
+    // A tmpfs file lives in the page cache: there is no cold state to drop to.
+    gWarm = options.Warm || options.Volume == QStringLiteral("tmpfs");
+    gStrace = options.Strace;
     std::vector<TContender> contenders;
     for (const QString& build : options.Builds)
         contenders.push_back(ParseBuild(build));
@@ -353,6 +445,11 @@ int main(int argc, char** argv)
     XvfbSession xvfb;
     if (!xvfb.Start())
         Fail(QStringLiteral("no Xvfb: %1").arg(xvfb.Error()));
+    // Room for the files of one turn and for the file systems' own metadata
+    // (mkfs.xfs refuses less than 300 MiB).
+    const long volumeMiB = options.VolumeMiB ? options.VolumeMiB : std::max(512L, 2 * options.BigMiB + 256);
+    if (!options.Volume.isEmpty() && !gVolume.Make(options.Volume, options.Dir, volumeMiB))
+        Fail(gVolume.Error());
     QDir().mkpath(options.Dir);
     if (!QDir::setCurrent(options.Dir))
         Fail(QStringLiteral("cannot enter %1").arg(options.Dir));
@@ -363,6 +460,10 @@ int main(int argc, char** argv)
                                         : QStringLiteral("%1 files of 1 to 4000 bytes").arg(options.SmallFiles);
     std::printf("window wipe benchmark in %s: %s, %d rounds, order rotated each round\n",
                 QDir::currentPath().toLocal8Bit().constData(), what.toLocal8Bit().constData(), options.Rounds);
+    if (!options.Volume.isEmpty())
+        std::printf("volume: %s, %ld MiB, made for this run\n", gVolume.Description().toLocal8Bit().constData(),
+                    volumeMiB);
+    std::printf("load at start: %s, I/O pressure %s\n", LoadAverage().constData(), IoPressure().constData());
     std::fflush(stdout);
 
     std::vector<std::vector<double>> times(contenders.size());
@@ -371,17 +472,20 @@ int main(int argc, char** argv)
             const std::size_t c = (turn + std::size_t(round)) % contenders.size();
             const std::vector<std::string> names =
                 options.BigMiB ? CreateBigFile(options.BigMiB) : CreateSmallFiles(options.SmallFiles);
-            const double seconds = contenders[c].Window ? WipeThroughWindow(contenders[c], xvfb.Display(), names)
+            const double seconds = contenders[c].Window ? WipeThroughWindow(contenders[c], xvfb.Display(), names, round)
                                                         : WipeByCommand(contenders[c], names);
             times[c].push_back(seconds);
         }
         std::printf("round %d:", round + 1);
         for (std::size_t c = 0; c < contenders.size(); ++c)
             std::printf("  %s %.3f s", contenders[c].Label.toLocal8Bit().constData(), times[c].back());
-        std::printf("\n");
+        std::printf("  (load %s, I/O %s)\n", LoadAverage().split(' ').value(0).constData(), IoPressure().constData());
         std::fflush(stdout);
     }
-    if (options.Warm)
+    std::printf("load at end: %s, I/O pressure %s\n", LoadAverage().constData(), IoPressure().constData());
+    if (!gStrace.isEmpty())
+        std::printf("traced: the times include strace's; the tables are %s.LABEL.ROUND\n", qPrintable(gStrace));
+    if (gWarm)
         std::printf("warm: the caches were not dropped\n");
     else if (!gCold)
         std::printf("caches could not be dropped (not root?): the files were not cold\n");
