@@ -105,14 +105,8 @@ TEST_F(DeleteCommandVolumesTest, AsksWhereTheJournalOrTheMetadataKeepsTheContent
         if (std::string(c.type) == "btrfs") {
             ASSERT_EQ(std::system(("chattr +C '" + folder + "'").c_str()), 0);
         }
-        const QByteArray secret = QByteArray::fromStdString(folder + "/secret");
-        WriteWhole(secret, "");
-        if (*c.tune) {
-            ASSERT_TRUE(volume.Tune(c.tune));
-        }
         const std::string contents(c.size, 's');
-        WriteWhole(secret, contents);
-        sync();
+        ASSERT_TRUE(volume.PutFile(folder + "/secret", contents, c.tune));
         ASSERT_EQ(chdir(folder.c_str()), 0);
 
         TSelectedFilesWindow window({"secret"});

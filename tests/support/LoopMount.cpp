@@ -1,6 +1,7 @@
 #include "support/LoopMount.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,4 +67,17 @@ bool TLoopMount::Unmount()
 bool TLoopMount::Tune(const std::string& command)
 {
     return Unmount() && Run(command + " '" + FImage + "'") && Mount();
+}
+
+bool TLoopMount::PutFile(const std::string& path, const std::string& contents, const std::string& tune)
+{
+    if (!std::ofstream(path, std::ios::binary))
+        return false;
+    if (!tune.empty() && !Tune(tune))
+        return false;
+    std::ofstream file(path, std::ios::binary);
+    if (!file.write(contents.data(), std::streamsize(contents.size())) || !file.flush())
+        return false;
+    sync();
+    return true;
 }

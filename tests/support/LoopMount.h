@@ -24,6 +24,9 @@ public:
     // Unmounts, runs command with the image's path appended ("tune2fs -o
     // journal_data") and mounts again; true when all of it worked.
     bool Tune(const std::string& command);
+    // Writes contents to path on the volume and syncs. A tune command runs
+    // while the file is there but still empty (debugfs setting its flags).
+    bool PutFile(const std::string& path, const std::string& contents, const std::string& tune = "");
 
 private:
     bool Mount();

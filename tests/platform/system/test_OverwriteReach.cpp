@@ -441,12 +441,7 @@ TEST_F(LoopMountedVolumes, Ext4JournalledOrInlineAsTheVolumeOrFileSays)
         if (!volume.Mounted())
             GTEST_SKIP() << volume.Failure();
         const std::string file = volume.MountPoint() + "/f";
-        WriteWhole(QByteArray::fromStdString(file), "");
-        if (*c.tune) {
-            ASSERT_TRUE(volume.Tune(c.tune));
-        }
-        WriteWhole(QByteArray::fromStdString(file), std::string(c.size, 'o'));
-        ASSERT_TRUE(Run("sync"));
+        ASSERT_TRUE(volume.PutFile(file, std::string(c.size, 'o'), c.tune));
         EXPECT_STREQ(ReasonName(ReasonOf(file)), ReasonName(c.reason));
         EXPECT_TRUE(volume.Unmount());
     }
