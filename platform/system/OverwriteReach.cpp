@@ -1,5 +1,6 @@
 #include "platform/system/OverwriteReach.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -334,23 +335,28 @@ TOverwriteMiss TOverwriteReach::MissFrom(const TFileFacts& facts, bool throughOv
     return {};
 }
 
-// ext4 journals every write to an inode, so a file kept inside its inode
-// (inline_data) has copies in the journal. File data is journalled for
-// the whole volume (data=journal, as mounted or as its superblock sets by
-// default, which only the kernel's effective options show) or for one file
-// (chattr +j), which the kernel honours only without delayed allocation.
+// ext4 with a journal (its effective options then name a data mode; ext2
+// and ext4 made without one name none) journals every write to an inode, so
+// a file kept inside its inode (inline_data) has copies in the journal. File
+// data is journalled for the whole volume (data=journal, as mounted or as its
+// superblock sets by default, which only the effective options show) or for
+// one file (chattr +j), which the kernel honours only without delayed allocation.
 TOverwriteMiss TOverwriteReach::MissOfExt4File(const TFileFacts& facts)
 {
     const TMountEntry* mount = MountOf(facts);
     const QString name = mount ? mount->FileSystem : QStringLiteral("ext4");
-    const std::uint32_t flags = facts.InodeFlags.value_or(0);
-    if (flags & FS_INLINE_DATA_FL)
-        return {TMissReason::InlineData, name};
     if (mount && OptionValue(*mount, QStringLiteral("data")) == QLatin1String("journal"))
         return {TMissReason::JournalledData, name};
     const TVolumeOptions& volume = Ext4OptionsOf(facts);
     if (volume.Error != 0)
         return {TMissReason::CannotTell, QString::fromLocal8Bit(std::strerror(volume.Error))};
+    const bool journal = std::any_of(volume.Options.begin(), volume.Options.end(),
+                                     [](const QString& option) { return option.startsWith(QLatin1String("data=")); });
+    const std::uint32_t flags = facts.InodeFlags.value_or(0);
+    if (!journal)
+        return {};
+    if (flags & FS_INLINE_DATA_FL)
+        return {TMissReason::InlineData, name};
     if (volume.Options.contains(QStringLiteral("data=journal")))
         return {TMissReason::JournalledData, name};
     if ((flags & FS_JOURNAL_DATA_FL) && volume.Options.contains(QStringLiteral("nodelalloc")))

@@ -97,12 +97,13 @@ TFileFacts Inline(TFileFacts facts)
     return facts;
 }
 
-// What the kernel says of the ext4 volumes on devices 8:1 to 8:3; every other
+// What the kernel says of the ext4 volumes on devices 8:1 to 8:4; every other
 // device has ext4's defaults.
 const std::map<std::uint64_t, TVolumeOptions> kExt4Options = {
     {makedev(8, 1), {{"rw", "nodelalloc", "data=journal"}, 0}}, // tune2fs -o journal_data
     {makedev(8, 2), {{"rw", "nodelalloc", "data=ordered"}, 0}},
     {makedev(8, 3), {{}, EACCES}},
+    {makedev(8, 4), {{"rw", "nodelalloc"}, 0}}, // ext2, or ext4 made without a journal
 };
 
 // A file on a mount whose number the kernel does not give, found by its device.
@@ -184,6 +185,8 @@ TEST(OverwriteReach, ReasonForEachKindOfVolumeAndFile)
         {"ext4 file kept in its inode", OnExt4(0, FS_INLINE_DATA_FL), TMissReason::InlineData, "ext4"},
         {"ext4 file kept in its inode on a journalling volume", OnExt4(1, FS_INLINE_DATA_FL), TMissReason::InlineData,
          "ext4"},
+        {"ext4 without a journal, a file marked +j or kept in its inode",
+         OnExt4(4, FS_JOURNAL_DATA_FL | FS_INLINE_DATA_FL), TMissReason::None, ""},
         {"ext4 whose options cannot be read", OnExt4(3), TMissReason::CannotTell, "Permission denied"},
         {"ext4 whose options cannot be read, mounted data=journal", OnExt4(3, 0, 2), TMissReason::JournalledData,
          "ext4"},
@@ -430,6 +433,7 @@ TEST_F(LoopMountedVolumes, Ext4JournalledOrInlineAsTheVolumeOrFileSays)
          TMissReason::JournalledData},
         {"inline data, a small file", "", "-O inline_data", "", 60, TMissReason::InlineData},
         {"inline data, a file too big for the inode", "", "-O inline_data", "", 100000, TMissReason::None},
+        {"inline data without a journal", "", "-O inline_data,^has_journal", "", 60, TMissReason::None},
         {"+j with delayed allocation, which the kernel ignores", "", "",
          "debugfs -w -R 'set_inode_field /f flags 0x84000'", 100000, TMissReason::None},
         {"+j without delayed allocation", "nodelalloc", "", "debugfs -w -R 'set_inode_field /f flags 0x84000'", 100000,
