@@ -144,9 +144,10 @@ QByteArray PathOfDescriptor(int fd)
 // Which of the calls after fstatfs can change the answer on a volume type:
 // btrfs's no-copy-on-write flag (and then its shared and inline extents),
 // ext4's journalling and inline-data flags, and the extents wherever
-// reflinks may exist: ext4 has none (it cannot clone extents, and its
-// inline data shows in the flags), so its files cost one call the fewer. Types that have a reason of their own,
-// overlays (decided by their layers) and memory file systems need none.
+// reflinks may exist: ext4 has none (it cannot clone extents, and its inline
+// data shows in the flags), so its files cost one call the fewer. Types that
+// have a reason of their own, overlays (decided by their layers) and memory
+// file systems need none.
 struct TFactsNeeded {
     bool Flags = false;
     bool Extents = false;
@@ -352,9 +353,9 @@ TOverwriteMiss TOverwriteReach::MissOfExt4File(const TFileFacts& facts)
         return {TMissReason::CannotTell, QString::fromLocal8Bit(std::strerror(volume.Error))};
     const bool journal = std::any_of(volume.Options.begin(), volume.Options.end(),
                                      [](const QString& option) { return option.startsWith(QLatin1String("data=")); });
-    const std::uint32_t flags = facts.InodeFlags.value_or(0);
     if (!journal)
         return {};
+    const std::uint32_t flags = facts.InodeFlags.value_or(0);
     if (flags & FS_INLINE_DATA_FL)
         return {TMissReason::InlineData, name};
     if (volume.Options.contains(QStringLiteral("data=journal")))

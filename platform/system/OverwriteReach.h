@@ -24,7 +24,7 @@ enum class TMissReason {
     SharedBlocks,   // extents shared with reflinked copies or snapshots stay
     JournalledData, // ext4 data=journal: the journal holds copies of the data
     JournalledFile, // ext4 chattr +j on a volume without delayed allocation: the same, for this file
-    InlineData,     // small files kept inside the metadata (ext4 inline_data, btrfs), which is copied
+    InlineData,     // a small file kept in the metadata: copied on btrfs, journalled on ext4 (inline_data)
     CannotTell,     // the file is there, but the system would not tell (a failing call)
 };
 
