@@ -32,6 +32,10 @@ QString WhereTheyAre(TMissReason reason)
         return QStringLiteral("in blocks shared with other files or snapshots");
     case TMissReason::JournalledData:
         return QStringLiteral("on a volume that journals file data (%1)");
+    case TMissReason::JournalledFile:
+        return QStringLiteral("marked for data journalling (%1)");
+    case TMissReason::InlineData:
+        return QStringLiteral("stored inside the volume's own records, as small files are (%1)");
     case TMissReason::CannotTell:
         break; // a sentence of its own
     }
@@ -39,10 +43,13 @@ QString WhereTheyAre(TMissReason reason)
 }
 
 // Where nothing can be seen of what the far side keeps, it may keep nothing;
-// a journal keeps its copies only until it wraps around.
+// a journal keeps its copies only until it wraps around, and freed metadata
+// blocks only until they are used again.
 bool OnlyMayKeep(TMissReason reason)
 {
-    return reason == TMissReason::Network || reason == TMissReason::UserSpace || reason == TMissReason::JournalledData;
+    return reason == TMissReason::Network || reason == TMissReason::UserSpace ||
+           reason == TMissReason::JournalledData || reason == TMissReason::JournalledFile ||
+           reason == TMissReason::InlineData;
 }
 
 // "a", "a or b", "a, b or c".

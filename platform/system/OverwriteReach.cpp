@@ -1,5 +1,6 @@
 #include "platform/system/OverwriteReach.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -94,13 +95,20 @@ QString PathInFileSystem(const TMountEntry& mount, const QString& path)
     return mount.Root == QLatin1String("/") ? relative : mount.Root + relative;
 }
 
+struct TExtentFlags {
+    bool Shared = false;
+    bool Inline = false;
+};
+
 // Whether any extent of the open file is shared with another file or a
-// snapshot. A file system without FIEMAP shares nothing that can be seen.
-bool HasSharedExtent(int fd)
+// snapshot, and whether any keeps its data inside the metadata. A file
+// system without FIEMAP shows neither.
+TExtentFlags ReadExtentFlags(int fd)
 {
     constexpr unsigned kBatch = 64;
     std::vector<std::uint64_t> buffer((sizeof(fiemap) + kBatch * sizeof(fiemap_extent)) / sizeof(std::uint64_t) + 1);
     auto* map = reinterpret_cast<fiemap*>(buffer.data());
+    TExtentFlags found;
     std::uint64_t start = 0;
     for (;;) {
         std::fill(buffer.begin(), buffer.end(), 0);
@@ -108,17 +116,17 @@ bool HasSharedExtent(int fd)
         map->fm_length = FIEMAP_MAX_OFFSET - start;
         map->fm_extent_count = kBatch;
         if (ioctl(fd, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0)
-            return false;
+            return found;
         const fiemap_extent* extents = map->fm_extents;
         for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
-            if (extents[i].fe_flags & FIEMAP_EXTENT_SHARED)
-                return true;
-            if (extents[i].fe_flags & FIEMAP_EXTENT_LAST)
-                return false;
+            found.Shared = found.Shared || (extents[i].fe_flags & FIEMAP_EXTENT_SHARED);
+            found.Inline = found.Inline || (extents[i].fe_flags & FIEMAP_EXTENT_DATA_INLINE);
+            if ((found.Shared && found.Inline) || (extents[i].fe_flags & FIEMAP_EXTENT_LAST))
+                return found;
         }
         const fiemap_extent& last = extents[map->fm_mapped_extents - 1];
         if (last.fe_logical + last.fe_length <= start)
-            return false; // no progress: never loop on a file system that misreports
+            return found; // no progress: never loop on a file system that misreports
         start = last.fe_logical + last.fe_length;
     }
 }
@@ -134,11 +142,12 @@ QByteArray PathOfDescriptor(int fd)
 }
 
 // Which of the calls after fstatfs can change the answer on a volume type:
-// btrfs's no-copy-on-write flag (and then its shared extents), ext4's
-// journalling flag, and shared extents wherever reflinks may exist: ext4
-// has none (it cannot clone extents), so its files cost one call the fewer,
-// twice over. Types that have a reason of their own, overlays (decided by
-// their layers) and memory file systems need none.
+// btrfs's no-copy-on-write flag (and then its shared and inline extents),
+// ext4's journalling and inline-data flags, and the extents wherever
+// reflinks may exist: ext4 has none (it cannot clone extents, and its inline
+// data shows in the flags), so its files cost one call the fewer. Types that
+// have a reason of their own, overlays (decided by their layers) and memory
+// file systems need none.
 struct TFactsNeeded {
     bool Flags = false;
     bool Extents = false;
@@ -197,6 +206,39 @@ public:
         return lstat(path.constData(), &status) == 0;
     }
 
+    // /proc/fs/ext4 names a volume as the kernel names its device, which is
+    // the last part of the device's link in /sys/dev/block ("sda1", "dm-0",
+    // "cciss!c0d0"), one option per line.
+    TVolumeOptions Ext4Options(std::uint64_t device) override
+    {
+        TVolumeOptions result;
+        const QByteArray link = "/sys/dev/block/" + QByteArray::number(major(dev_t(device))) + ':' +
+                                QByteArray::number(minor(dev_t(device)));
+        char target[PATH_MAX];
+        const ssize_t length = readlink(link.constData(), target, sizeof target - 1);
+        if (length <= 0) {
+            result.Error = length < 0 ? errno : ENOENT;
+            return result;
+        }
+        const QByteArray path = QByteArray(target, int(length));
+        const QByteArray options = "/proc/fs/ext4/" + path.mid(path.lastIndexOf('/') + 1) + "/options";
+        const int fd = open(options.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            result.Error = errno;
+            return result;
+        }
+        QByteArray text;
+        char chunk[4096];
+        ssize_t got = 0;
+        while ((got = read(fd, chunk, sizeof chunk)) > 0)
+            text.append(chunk, int(got));
+        result.Error = got < 0 ? errno : 0;
+        close(fd);
+        if (result.Error == 0)
+            result.Options = QString::fromLatin1(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return result;
+    }
+
 private:
     int FFolder = AT_FDCWD;
 };
@@ -237,8 +279,11 @@ void ReadVolumeFacts(int fd, std::optional<std::uint32_t> knownType, TFileFacts&
     if (needed.Flags && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
         facts.InodeFlags = static_cast<std::uint32_t>(flags);
     const bool noCopyOnWrite = facts.InodeFlags && (*facts.InodeFlags & FS_NOCOW_FL);
-    if (needed.Extents || (needed.ExtentsIfNoCopyOnWrite && noCopyOnWrite))
-        facts.SharedExtents = HasSharedExtent(fd);
+    if (needed.Extents || (needed.ExtentsIfNoCopyOnWrite && noCopyOnWrite)) {
+        const TExtentFlags extents = ReadExtentFlags(fd);
+        facts.SharedExtents = extents.Shared;
+        facts.InlineExtents = extents.Inline;
+    }
     if (*facts.FileSystemType == kOverlayMagic)
         facts.RealPath = PathOfDescriptor(fd);
 }
@@ -279,23 +324,60 @@ TOverwriteMiss TOverwriteReach::MissFrom(const TFileFacts& facts, bool throughOv
     };
     // btrfs writes a no-copy-on-write file in place, unless a snapshot or a
     // reflinked copy shares its extents: then the first write copies them.
-    if (type == kBtrfsMagic && facts.InodeFlags && (*facts.InodeFlags & FS_NOCOW_FL))
+    // A small file kept inline lives in the metadata, which is always copied.
+    if (type == kBtrfsMagic && facts.InodeFlags && (*facts.InodeFlags & FS_NOCOW_FL)) {
+        if (facts.InlineExtents)
+            return miss(TMissReason::InlineData, "btrfs");
         return facts.SharedExtents ? miss(TMissReason::SharedBlocks, "btrfs") : TOverwriteMiss{};
+    }
     if (const TUnreachableType* unreachable = UnreachableType(type))
         return miss(unreachable->Reason, unreachable->Name);
     if (type == kOverlayMagic)
         return throughOverlay ? MissOfOverlayFile(facts) : TOverwriteMiss{};
     if (facts.SharedExtents)
         return miss(TMissReason::SharedBlocks, "");
-    if (type == kExtMagic) {
-        // Data journalled for this file alone (chattr +j), or for the whole volume.
-        const bool fileJournalled = facts.InodeFlags && (*facts.InodeFlags & FS_JOURNAL_DATA_FL);
-        const TMountEntry* mount = MountOf(facts);
-        const bool volumeJournalled = mount && OptionValue(*mount, QStringLiteral("data")) == QLatin1String("journal");
-        if (fileJournalled || volumeJournalled)
-            return miss(TMissReason::JournalledData, "ext4");
-    }
+    if (type == kExtMagic)
+        return MissOfExt4File(facts);
+    if (facts.InlineExtents)
+        return miss(TMissReason::InlineData, "");
     return {};
+}
+
+// ext4 with a journal (its effective options then name a data mode; ext2
+// and ext4 made without one name none) journals every write to an inode, so
+// a file kept inside its inode (inline_data) has copies in the journal. File
+// data is journalled for the whole volume (data=journal, as mounted or as its
+// superblock sets by default, which only the effective options show) or for
+// one file (chattr +j), which the kernel honours only without delayed allocation.
+TOverwriteMiss TOverwriteReach::MissOfExt4File(const TFileFacts& facts)
+{
+    const TMountEntry* mount = MountOf(facts);
+    const QString name = mount ? mount->FileSystem : QStringLiteral("ext4");
+    if (mount && OptionValue(*mount, QStringLiteral("data")) == QLatin1String("journal"))
+        return {TMissReason::JournalledData, name};
+    const TVolumeOptions& volume = Ext4OptionsOf(facts);
+    if (volume.Error != 0)
+        return {TMissReason::CannotTell, QString::fromLocal8Bit(std::strerror(volume.Error))};
+    const bool journal = std::any_of(volume.Options.begin(), volume.Options.end(),
+                                     [](const QString& option) { return option.startsWith(QLatin1String("data=")); });
+    if (!journal)
+        return {};
+    const std::uint32_t flags = facts.InodeFlags.value_or(0);
+    if (flags & FS_INLINE_DATA_FL)
+        return {TMissReason::InlineData, name};
+    if (volume.Options.contains(QStringLiteral("data=journal")))
+        return {TMissReason::JournalledData, name};
+    if ((flags & FS_JOURNAL_DATA_FL) && volume.Options.contains(QStringLiteral("nodelalloc")))
+        return {TMissReason::JournalledFile, name};
+    return {};
+}
+
+const TVolumeOptions& TOverwriteReach::Ext4OptionsOf(const TFileFacts& facts)
+{
+    auto found = FExt4Options.find(facts.Device);
+    if (found == FExt4Options.end())
+        found = FExt4Options.emplace(facts.Device, FProbe.Ext4Options(facts.Device)).first;
+    return found->second;
 }
 
 // The first write to a file that comes from a lower layer copies it up; the

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "platform/system/Drives.h"
 
@@ -21,6 +23,8 @@ enum class TMissReason {
     OverlayLower,   // an overlay file from a lower layer: the lower one keeps the original
     SharedBlocks,   // extents shared with reflinked copies or snapshots stay
     JournalledData, // ext4 data=journal: the journal holds copies of the data
+    JournalledFile, // ext4 chattr +j on a volume without delayed allocation: the same, for this file
+    InlineData,     // a small file kept in the metadata: copied on btrfs, journalled on ext4 (inline_data)
     CannotTell,     // the file is there, but the system would not tell (a failing call)
 };
 
@@ -48,6 +52,8 @@ struct TFileFacts {
     std::optional<std::uint32_t> FileSystemType; // statfs f_type
     std::optional<std::uint32_t> InodeFlags;
     bool SharedExtents = false;
+    // An extent whose data lives inside the file system's metadata (FIEMAP_EXTENT_DATA_INLINE).
+    bool InlineExtents = false;
     // Absolute, links resolved; read only on an overlay, whose layers are
     // looked up by path. Empty when the system cannot give it.
     QByteArray RealPath;
@@ -66,6 +72,13 @@ void TakeIdentity(const struct statx& status, TFileFacts& facts);
 // asked again. A failing fstatfs is left in facts.CheckError.
 void ReadVolumeFacts(int fd, std::optional<std::uint32_t> knownType, TFileFacts& facts);
 
+// The options the kernel has in force for a mounted ext4 volume, those set
+// by default in its superblock included; Error is the errno of a failed read.
+struct TVolumeOptions {
+    QStringList Options;
+    int Error = 0;
+};
+
 // The system calls behind TOverwriteReach; tests pass a substitute.
 class TFileProbe {
 public:
@@ -82,6 +95,8 @@ public:
     virtual QString MountInfo() = 0;
     // Whether path names anything (a directory entry, not followed).
     virtual bool Exists(const QByteArray& path) = 0;
+    // The effective options of the ext4 volume on the device (st_dev).
+    virtual TVolumeOptions Ext4Options(std::uint64_t device) = 0;
 };
 
 TFileProbe& SystemFileProbe();
@@ -91,7 +106,8 @@ TFileProbe& SystemFileProbe();
 // the wipe itself refuses it. One that is there but cannot be looked at
 // gives CannotTell, never silence. The mount table is read once, when the
 // first file needs it; a file's mount is found by its mount number, or else
-// by its device, never by its path.
+// by its device, never by its path. An ext4 volume's effective options are
+// read once per device.
 class TOverwriteReach {
 public:
     explicit TOverwriteReach(TFileProbe& probe = SystemFileProbe());
@@ -104,9 +120,13 @@ public:
 private:
     TOverwriteMiss MissFrom(const TFileFacts& facts, bool throughOverlay);
     TOverwriteMiss MissOfOverlayFile(const TFileFacts& facts);
+    TOverwriteMiss MissOfExt4File(const TFileFacts& facts);
+    // The kernel's options for the file's ext4 volume, read on first use.
+    const TVolumeOptions& Ext4OptionsOf(const TFileFacts& facts);
     // The mount that holds the file; the table is read on first use.
     const TMountEntry* MountOf(const TFileFacts& facts);
 
     TFileProbe& FProbe;
     std::optional<std::vector<TMountEntry>> FMounts;
+    std::map<std::uint64_t, TVolumeOptions> FExt4Options;
 };

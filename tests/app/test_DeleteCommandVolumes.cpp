@@ -1,6 +1,7 @@
 // The Delete command on real volumes (loop-mounted images, root only): it asks
 // first on btrfs, where an overwrite leaves the old blocks, and nowhere else.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,62 @@ TEST_F(DeleteCommandVolumesTest, AsksOnBtrfsOnlyAndCancelLeavesTheFileAsItWas)
     }
     if (mounted == 0)
         GTEST_SKIP() << "no loop-mounted volume here (root and loop devices needed)";
+}
+
+// Where the old contents stay in the journal or the metadata although the
+// volume writes files in place, the command asks, and Cancel keeps every
+// byte; where they do not, it wipes without asking. A file's journalling
+// flag is set with debugfs, as chattr +j needs CAP_SYS_RESOURCE.
+TEST_F(DeleteCommandVolumesTest, AsksWhereTheJournalOrTheMetadataKeepsTheContents)
+{
+    const char* const markJournalled = "debugfs -w -R 'set_inode_field /d/secret flags 0x84000'";
+    const struct {
+        const char* name;
+        const char* type;
+        const char* mountOptions;
+        const char* makeOptions;
+        const char* tune;
+        std::size_t size;
+        bool asks;
+    } cases[] = {
+        {"ext4 journalling data by its superblock's default", "ext4", "", "", "tune2fs -o journal_data", 100000, true},
+        {"ext4 inline data, a small file", "ext4", "", "-O inline_data", "", 60, true},
+        {"ext4 inline data, a big file", "ext4", "", "-O inline_data", "", 100000, false},
+        {"ext4 +j without delayed allocation", "ext4", "nodelalloc", "", markJournalled, 100000, true},
+        {"ext4 +j with delayed allocation, which the kernel ignores", "ext4", "", "", markJournalled, 100000, false},
+        {"btrfs no-copy-on-write folder, a small file", "btrfs", "", "", "", 2000, true},
+        {"btrfs no-copy-on-write folder, a big file", "btrfs", "", "", "", 100000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string at = (ScratchPath() + "/" + c.type).toStdString();
+        TLoopMount volume(at + ".img", at, c.type, c.mountOptions, c.makeOptions);
+        if (!volume.Mounted())
+            GTEST_SKIP() << volume.Failure();
+        const std::string folder = volume.MountPoint() + "/d";
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        // New files take the attribute from their folder.
+        if (std::string(c.type) == "btrfs") {
+            ASSERT_EQ(std::system(("chattr +C '" + folder + "'").c_str()), 0);
+        }
+        const std::string contents(c.size, 's');
+        ASSERT_TRUE(volume.PutFile(folder + "/secret", contents, c.tune));
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+
+        TSelectedFilesWindow window({"secret"});
+        window.QuestionsExpected = true;
+        TDeleteCommand command(window, SystemFileServices());
+        command.deletebuttonClick();
+
+        EXPECT_EQ(window.Questions.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_TRUE(ReadWhole("secret") == contents) << "Cancel keeps every byte";
+        } else {
+            EXPECT_FALSE(Exists("secret")) << "unasked it is wiped";
+        }
+        ASSERT_TRUE(QDir::setCurrent(ScratchPath()));
+        ASSERT_TRUE(volume.Unmount());
+    }
 }
 
 // The real file services, with an editor's atomic save of the file between

@@ -61,8 +61,9 @@ MANWIDTH=80 man --warnings -l "$manpage" >"$work/man.txt" 2>"$work/man-warnings.
 for section in NAME SYNOPSIS OPTIONS 'EXIT STATUS'; do
     grep -q "^$section" "$work/man.txt" || fail "the manual page lacks $section"
 done
-# Alt+A belongs to About, the first button created with that letter.
-grep -q 'Delete, View, About, Exit' "$work/man.txt" || fail "the manual page gives Alt+A to another button than About"
+# Alt+A belongs to About, the first button created with that letter (man
+# justifies the line: any number of blanks between the names).
+grep -Eq 'Delete, +View, +About, +Exit' "$work/man.txt" || fail "the manual page gives Alt+A to another button than About"
 
 doc="$root/share/doc/vivivodod"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||

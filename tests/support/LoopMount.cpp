@@ -1,6 +1,7 @@
 #include "support/LoopMount.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,8 +20,8 @@ bool Run(const std::string& command)
 } // namespace
 
 TLoopMount::TLoopMount(const std::string& image, const std::string& mountPoint, const std::string& type,
-                       const std::string& options)
-    : FMountPoint(mountPoint)
+                       const std::string& options, const std::string& makeOptions)
+    : FImage(image), FType(type), FOptions(options), FMountPoint(mountPoint)
 {
     if (geteuid() != 0) {
         FFailure = "loop mounts need root";
@@ -33,17 +34,21 @@ TLoopMount::TLoopMount(const std::string& image, const std::string& mountPoint, 
     mkdir(mountPoint.c_str(), 0755);
     // Forced, as the image is a plain file: mke2fs takes -F where the others take -f.
     const std::string force = type.rfind("ext", 0) == 0 ? " -F" : " -f";
-    if (!Run("truncate -s " + std::string(kImageSize) + " '" + image + "' && mkfs." + type + " -q" + force + " '" +
-             image + "'")) {
-        FFailure = "mkfs." + type + " failed";
+    if (!Run("truncate -s " + std::string(kImageSize) + " '" + image + "' && mkfs." + type + " -q" + force + " " +
+             makeOptions + " '" + image + "'")) {
+        FFailure = "mkfs." + type + " " + makeOptions + " failed";
         return;
     }
-    const std::string mountOptions = options.empty() ? "loop" : "loop," + options;
-    if (!Run("mount -t " + type + " -o " + mountOptions + " '" + image + "' '" + mountPoint + "'")) {
+    if (!Mount())
         FFailure = "loop mounts are not allowed here (mount -o loop of a " + type + " image failed)";
-        return;
-    }
-    FMounted = true;
+}
+
+bool TLoopMount::Mount()
+{
+    const std::string mountOptions = FOptions.empty() ? "loop" : "loop," + FOptions;
+    if (!FMounted && Run("mount -t " + FType + " -o " + mountOptions + " '" + FImage + "' '" + FMountPoint + "'"))
+        FMounted = true;
+    return FMounted;
 }
 
 TLoopMount::~TLoopMount()
@@ -57,4 +62,22 @@ bool TLoopMount::Unmount()
     if (FMounted && Run("umount '" + FMountPoint + "'"))
         FMounted = false;
     return !FMounted;
+}
+
+bool TLoopMount::Tune(const std::string& command)
+{
+    return Unmount() && Run(command + " '" + FImage + "'") && Mount();
+}
+
+bool TLoopMount::PutFile(const std::string& path, const std::string& contents, const std::string& tune)
+{
+    if (!std::ofstream(path, std::ios::binary))
+        return false;
+    if (!tune.empty() && !Tune(tune))
+        return false;
+    std::ofstream file(path, std::ios::binary);
+    if (!file.write(contents.data(), std::streamsize(contents.size())) || !file.flush())
+        return false;
+    sync();
+    return true;
 }

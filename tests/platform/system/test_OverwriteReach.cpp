@@ -50,6 +50,10 @@ const char* ReasonName(TMissReason reason)
         return "shared blocks";
     case TMissReason::JournalledData:
         return "journalled data";
+    case TMissReason::JournalledFile:
+        return "journalled file";
+    case TMissReason::InlineData:
+        return "inline data";
     case TMissReason::CannotTell:
         return "cannot tell";
     }
@@ -77,6 +81,30 @@ TFileFacts Unlooked(int error)
     facts.CheckError = error;
     return facts;
 }
+
+// A file on the root's ext4 volume, on the device numbered 8:minor of kExt4Options.
+TFileFacts OnExt4(unsigned minor, std::uint32_t flags = 0, int mount = 1)
+{
+    TFileFacts facts = On(EXT4_SUPER_MAGIC, mount, "/home/f", flags);
+    facts.Device = makedev(8, minor);
+    return facts;
+}
+
+// A file some of whose data the file system keeps inside its metadata.
+TFileFacts Inline(TFileFacts facts)
+{
+    facts.InlineExtents = true;
+    return facts;
+}
+
+// What the kernel says of the ext4 volumes on devices 8:1 to 8:4; every other
+// device has ext4's defaults.
+const std::map<std::uint64_t, TVolumeOptions> kExt4Options = {
+    {makedev(8, 1), {{"rw", "nodelalloc", "data=journal"}, 0}}, // tune2fs -o journal_data
+    {makedev(8, 2), {{"rw", "nodelalloc", "data=ordered"}, 0}},
+    {makedev(8, 3), {{}, EACCES}},
+    {makedev(8, 4), {{"rw", "nodelalloc"}, 0}}, // ext2, or ext4 made without a journal
+};
 
 // A file on a mount whose number the kernel does not give, found by its device.
 TFileFacts OnDevice(std::uint32_t type, unsigned major, unsigned minor)
@@ -121,6 +149,11 @@ TEST(OverwriteReach, ReasonForEachKindOfVolumeAndFile)
         {"btrfs no-copy-on-write", On(BTRFS_SUPER_MAGIC, 8, "/btrfs/f", FS_NOCOW_FL), TMissReason::None, ""},
         {"btrfs no-copy-on-write in a snapshot", On(BTRFS_SUPER_MAGIC, 8, "/btrfs/f", FS_NOCOW_FL, true),
          TMissReason::SharedBlocks, "btrfs"},
+        {"btrfs no-copy-on-write kept inline", Inline(On(BTRFS_SUPER_MAGIC, 8, "/btrfs/f", FS_NOCOW_FL)),
+         TMissReason::InlineData, "btrfs"},
+        {"btrfs no-copy-on-write kept inline in a snapshot",
+         Inline(On(BTRFS_SUPER_MAGIC, 8, "/btrfs/f", FS_NOCOW_FL, true)), TMissReason::InlineData, "btrfs"},
+        {"inline extent elsewhere", Inline(On(XFS_SUPER_MAGIC, 12, "/xfs/f")), TMissReason::InlineData, "xfs"},
         {"btrfs with other flags", On(BTRFS_SUPER_MAGIC, 8, "/btrfs/f", FS_NOATIME_FL), TMissReason::CopyOnWrite,
          "btrfs"},
         {"btrfs not in the mount table", On(BTRFS_SUPER_MAGIC, 99, "relative"), TMissReason::CopyOnWrite, "btrfs"},
@@ -143,8 +176,20 @@ TEST(OverwriteReach, ReasonForEachKindOfVolumeAndFile)
         {"ext4 data=ordered mounted inside it", On(EXT4_SUPER_MAGIC, 3, "/journal/ordered/f"), TMissReason::None, ""},
         {"ext4 data=journal mounted over", On(EXT4_SUPER_MAGIC, 5, "/over/f"), TMissReason::None, ""},
         {"ext4 name that only starts like the mount", On(EXT4_SUPER_MAGIC, 1, "/journalled/f"), TMissReason::None, ""},
-        {"ext4 file journalled alone", On(EXT4_SUPER_MAGIC, 1, "/home/f", FS_JOURNAL_DATA_FL),
-         TMissReason::JournalledData, "ext4"},
+        {"ext4 journalling data by its superblock's default", OnExt4(1), TMissReason::JournalledData, "ext4"},
+        {"ext4 file marked +j, which delayed allocation overrides", OnExt4(0, FS_JOURNAL_DATA_FL), TMissReason::None,
+         ""},
+        {"ext4 file marked +j without delayed allocation", OnExt4(2, FS_JOURNAL_DATA_FL), TMissReason::JournalledFile,
+         "ext4"},
+        {"ext4 file without +j without delayed allocation", OnExt4(2), TMissReason::None, ""},
+        {"ext4 file kept in its inode", OnExt4(0, FS_INLINE_DATA_FL), TMissReason::InlineData, "ext4"},
+        {"ext4 file kept in its inode on a journalling volume", OnExt4(1, FS_INLINE_DATA_FL), TMissReason::InlineData,
+         "ext4"},
+        {"ext4 without a journal, a file marked +j or kept in its inode",
+         OnExt4(4, FS_JOURNAL_DATA_FL | FS_INLINE_DATA_FL), TMissReason::None, ""},
+        {"ext4 whose options cannot be read", OnExt4(3), TMissReason::CannotTell, "Permission denied"},
+        {"ext4 whose options cannot be read, mounted data=journal", OnExt4(3, 0, 2), TMissReason::JournalledData,
+         "ext4"},
         {"overlay file from a lower layer", On(OVERLAYFS_SUPER_MAGIC, 9, "/merged/dir/lower"),
          TMissReason::OverlayLower, "overlay"},
         {"overlay layer with a colon in its name", On(OVERLAYFS_SUPER_MAGIC, 9, "/merged/colon"),
@@ -172,6 +217,7 @@ TEST(OverwriteReach, ReasonForEachKindOfVolumeAndFile)
         SCOPED_TRACE(c.name);
         FakeFileProbe probe;
         probe.Table = QString::fromLatin1(kMountTable);
+        probe.Options = kExt4Options;
         probe.Files["f"] = c.facts;
         probe.Files["/layers/up/upper"] = On(EXT4_SUPER_MAGIC, 1, "/layers/up/upper");
         probe.Files["/btrfs/up/y"] = On(BTRFS_SUPER_MAGIC, 8, "/btrfs/up/y");
@@ -202,6 +248,27 @@ TEST(OverwriteReach, MountTableReadOnlyWhenNeededAndOnce)
     for (const char* name : {"d", "e", "f"})
         EXPECT_EQ(reach.MissOf(name).Reason, TMissReason::JournalledData) << name;
     EXPECT_EQ(probe.MountInfoReads, 1);
+}
+
+// The kernel's options are read for ext4 files only, once for each device,
+// and not where the mount table already tells.
+TEST(OverwriteReach, Ext4OptionsReadOncePerDevice)
+{
+    FakeFileProbe probe;
+    probe.Table = QString::fromLatin1(kMountTable);
+    probe.Options = kExt4Options;
+    probe.Files["xfs"] = On(XFS_SUPER_MAGIC, 12, "/xfs/f");
+    probe.Files["btrfs"] = On(BTRFS_SUPER_MAGIC, 8, "/btrfs/f");
+    probe.Files["mounted data=journal"] = OnExt4(3, 0, 2);
+    for (const char* name : {"xfs", "btrfs", "mounted data=journal"})
+        probe.Files[name].Device = makedev(8, 3);
+    probe.Files["a"] = probe.Files["b"] = OnExt4(1);
+    probe.Files["c"] = probe.Files["d"] = OnExt4(2);
+    TOverwriteReach reach(probe);
+    for (const char* name : {"xfs", "btrfs", "mounted data=journal", "a", "c", "b", "d", "a"})
+        reach.MissOf(name);
+    const std::map<std::uint64_t, int> once = {{makedev(8, 1), 1}, {makedev(8, 2), 1}};
+    EXPECT_EQ(probe.Ext4OptionsReads, once);
 }
 
 // The system's own calls on files of the scratch directory, whatever volume it is on.
@@ -314,6 +381,15 @@ TEST_F(LoopMountedVolumes, Btrfs)
     EXPECT_EQ(plain.FileSystem, "btrfs");
     EXPECT_STREQ(ReasonName(ReasonOf(root + "/nocow")), "none");
 
+    // Files of up to 2 KiB are kept inline in the metadata, no-copy-on-write or not.
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(root + "/nocow-folder")));
+    ASSERT_TRUE(Run("chattr +C " + root + "/nocow-folder"));
+    WriteWhole(QByteArray::fromStdString(root + "/nocow-folder/small"), std::string(2000, 's'));
+    WriteWhole(QByteArray::fromStdString(root + "/nocow-folder/big"), std::string(100000, 'b'));
+    ASSERT_TRUE(Run("sync"));
+    EXPECT_STREQ(ReasonName(ReasonOf(root + "/nocow-folder/small")), "inline data");
+    EXPECT_STREQ(ReasonName(ReasonOf(root + "/nocow-folder/big")), "none");
+
     ASSERT_TRUE(Run("btrfs subvolume snapshot " + root + " " + root + "/snapshot >/dev/null"));
     EXPECT_STREQ(ReasonName(ReasonOf(root + "/nocow")), "shared blocks") << "a snapshot shares its extents";
 }
@@ -335,6 +411,41 @@ TEST_F(LoopMountedVolumes, Ext4InEachDataMode)
             GTEST_SKIP() << volume.Failure();
         const std::string file = volume.MountPoint() + "/f";
         WriteWhole(QByteArray::fromStdString(file), std::string(100000, 'o'));
+        EXPECT_STREQ(ReasonName(ReasonOf(file)), ReasonName(c.reason));
+        EXPECT_TRUE(volume.Unmount());
+    }
+}
+
+// What the mount table does not show: the superblock's default data mode,
+// the inline-data feature, a file's journalling flag. The flag is set with
+// debugfs, as chattr +j needs CAP_SYS_RESOURCE; 0x84000 is it with extents.
+TEST_F(LoopMountedVolumes, Ext4JournalledOrInlineAsTheVolumeOrFileSays)
+{
+    const struct {
+        const char* name;
+        const char* mountOptions;
+        const char* makeOptions;
+        const char* tune;
+        std::size_t size;
+        TMissReason reason;
+    } cases[] = {
+        {"journalled data by the superblock's default", "", "", "tune2fs -o journal_data", 100000,
+         TMissReason::JournalledData},
+        {"inline data, a small file", "", "-O inline_data", "", 60, TMissReason::InlineData},
+        {"inline data, a file too big for the inode", "", "-O inline_data", "", 100000, TMissReason::None},
+        {"inline data without a journal", "", "-O inline_data,^has_journal", "", 60, TMissReason::None},
+        {"+j with delayed allocation, which the kernel ignores", "", "",
+         "debugfs -w -R 'set_inode_field /f flags 0x84000'", 100000, TMissReason::None},
+        {"+j without delayed allocation", "nodelalloc", "", "debugfs -w -R 'set_inode_field /f flags 0x84000'", 100000,
+         TMissReason::JournalledFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLoopMount volume(At("ext4.img"), At("ext4"), "ext4", c.mountOptions, c.makeOptions);
+        if (!volume.Mounted())
+            GTEST_SKIP() << volume.Failure();
+        const std::string file = volume.MountPoint() + "/f";
+        ASSERT_TRUE(volume.PutFile(file, std::string(c.size, 'o'), c.tune));
         EXPECT_STREQ(ReasonName(ReasonOf(file)), ReasonName(c.reason));
         EXPECT_TRUE(volume.Unmount());
     }
