@@ -105,7 +105,7 @@ int Refuse(const TCommandLine& request, char** argv)
     if (!request.Error.isEmpty() && ErrorGoesUnseen()) {
         std::fflush(nullptr);
         const QString program = argv && argv[0] ? QFile::decodeName(argv[0]) : QStringLiteral("vivivodod");
-        ShowErrorBox(TitleFromFileName(program), request.Error.trimmed());
+        ShowErrorBox(TitleFromFileName(program), ReportText(request.Message));
     }
     return exitCode;
 }

@@ -899,11 +899,11 @@ TEST_F(MainWindow, DroppedFilesAreTakenAsFilesNamedOnTheCommandLine)
          ""},
         {"a name in no encoding, byte for byte", uri("caf\xe9"), "a.txt b.txt c.txt *caf\xe9<", "", ""},
         {"files of two folders", uri("a.txt") + uri("sub/inner.txt"), "a.txt *b.txt< c.txt caf\xe9", "",
-         "'" + directory.toStdString() + "/sub/inner.txt': not in the directory of '" + directory.toStdString() +
-             "/a.txt'."},
+         "'" + directory.toStdString() + "/sub/inner.txt': not in the folder of '" + directory.toStdString() +
+             "/a.txt'; the files must all be in one folder."},
         {"a folder is listed", uri("sub"), "inner.txt", "/sub", ""},
         {"a link", uri("link.txt"), "a.txt *b.txt< c.txt caf\xe9", "",
-         "'" + directory.toStdString() + "/link.txt': not a regular file or a directory."},
+         "'" + directory.toStdString() + "/link.txt': neither a plain file nor a folder."},
         {"no local file", "http://example.org/a.txt\r\n", "a.txt *b.txt< c.txt caf\xe9", "",
          "'http://example.org/a.txt': not a local file."},
     };
