@@ -30,6 +30,7 @@
 #include "platform/system/OverwriteReach.h"
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/DisplayConnectionLoss.h"
 
 namespace {
 
@@ -74,10 +75,9 @@ int Print(const TCommandLine& request)
 bool GEnded = false;
 
 // Qt ends the process with exit() from inside the loop when the connection to
-// the display is lost. A wipe that runs then is stopped at its next write (the
-// file flushed, closed and kept), and one line says what was done. The
-// windows are not destroyed: their destructors would reach the dead
-// connection (assistive technology is told of each window that goes).
+// the X display is lost, and with _exit() after a warning on Wayland. A wipe that runs then is stopped at its next
+// write (the file flushed, closed and kept), and one line says what was done. The windows are not destroyed: their
+// destructors would reach the dead connection (assistive technology is told of each window that goes).
 void EndWithoutTheLoop()
 {
     if (GEnded)
@@ -180,6 +180,8 @@ int RunProject1(int argc, char** argv)
     SystemFileProbe();
     // After the platform's own objects, so that it runs before they are destroyed.
     std::atexit(EndWithoutTheLoop);
+    // Wayland's _exit skips the handler above: its warning comes first.
+    CallOnDisplayConnectionLoss(EndWithoutTheLoop);
     int exitCode = 0;
     TVerboseReport verboseReport;
     try {
