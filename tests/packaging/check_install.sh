@@ -75,7 +75,8 @@ for section in NAME SYNOPSIS OPTIONS 'EXIT STATUS'; do
     grep -q "^$section" "$work/man.txt" || fail "the manual page lacks $section"
 done
 # Alt+A belongs to About, the first button created with that letter.
-grep -q 'Delete, View, About, Exit' "$work/man.txt" || fail "the manual page gives Alt+A to another button than About"
+# (Spaces as the justified line has them.)
+grep -Eq 'Delete, +View, +About, +Exit' "$work/man.txt" || fail "the manual page gives Alt+A to another button than About"
 
 doc="$root/share/doc/vivivodod"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
