@@ -38,6 +38,11 @@ QByteArray FindOnPath(const QByteArray& program)
         QStringLiteral("Cannot open the file: the desktop's opener xdg-open %1 (it comes with xdg-utils)").arg(why));
 }
 
+[[noreturn]] void CannotStartOpener(int error)
+{
+    CannotStartOpener(QStringLiteral("cannot be started: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+}
+
 // Reads the errno that a failed execve reports through the pipe; 0 when the
 // pipe closed on a successful one.
 int ExecFailure(int readEnd)
@@ -140,11 +145,11 @@ void TDesktopShell::OpenFile(const QByteArray& path)
     int started[2];
     int ended[2];
     if (pipe2(started, O_CLOEXEC) != 0)
-        CannotStartOpener(QStringLiteral("cannot be started: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        CannotStartOpener(errno);
     if (pipe2(ended, O_CLOEXEC) != 0) {
         const int error = errno;
         CloseBoth(started);
-        CannotStartOpener(QStringLiteral("cannot be started: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+        CannotStartOpener(error);
     }
     // The path goes as an argument of its own, never through a URL or a
     // decoded text that would replace bytes it cannot decode. An absolute
@@ -199,8 +204,7 @@ void TDesktopShell::OpenFile(const QByteArray& path)
     close(started[0]);
     if (execError != 0) {
         close(ended[0]);
-        CannotStartOpener(
-            QStringLiteral("cannot be started: %1").arg(QString::fromLocal8Bit(std::strerror(execError))));
+        CannotStartOpener(execError);
     }
     new TOpenerWatch(ended[0], path, FRefused, &FWatches);
 }
