@@ -75,9 +75,10 @@ int Print(const TCommandLine& request)
 bool GEnded = false;
 
 // Qt ends the process with exit() from inside the loop when the connection to
-// the X display is lost, and with _exit() after a warning on Wayland. A wipe that runs then is stopped at its next
-// write (the file flushed, closed and kept), and one line says what was done. The windows are not destroyed: their
-// destructors would reach the dead connection (assistive technology is told of each window that goes).
+// the display is lost. A wipe that runs then is stopped at its next write (the
+// file flushed, closed and kept), and one line says what was done. The
+// windows are not destroyed: their destructors would reach the dead
+// connection (assistive technology is told of each window that goes).
 void EndWithoutTheLoop()
 {
     if (GEnded)
@@ -180,7 +181,8 @@ int RunProject1(int argc, char** argv)
     SystemFileProbe();
     // After the platform's own objects, so that it runs before they are destroyed.
     std::atexit(EndWithoutTheLoop);
-    // Wayland's _exit skips the handler above: its warning comes first.
+    // On Wayland Qt ends the process with _exit(), which skips the handler
+    // above; the warning it gives just before is acted on instead.
     CallOnDisplayConnectionLoss(EndWithoutTheLoop);
     int exitCode = 0;
     TVerboseReport verboseReport;
