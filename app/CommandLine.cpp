@@ -56,13 +56,20 @@ QString Quoted(const QByteArray& argument)
     return QStringLiteral("'%1'").arg(VisibleName(argument));
 }
 
-TCommandLine Failure(const QString& message)
+// What was wrong, in the words of a command line (for standard error) and in
+// those of the window, which speaks of files and folders (for a box).
+struct TWrong {
+    QString Line;
+    QString Box;
+};
+
+TCommandLine Failure(const TWrong& wrong)
 {
     TCommandLine result;
     result.OpensWindow = false;
     result.ExitCode = UsageExitCode;
-    result.Message = message;
-    result.Error = ErrorLine(message);
+    result.Message = wrong.Box;
+    result.Error = ErrorLine(wrong.Line);
     return result;
 }
 
@@ -74,27 +81,30 @@ TCommandLine Printed(const QString& text)
     return result;
 }
 
-// The message about a path: the path quoted, then what is wrong with it.
-QString PathMessage(const QByteArray& path, const QString& reason)
+// The messages about an argument: the argument quoted, then what is wrong
+// with it.
+TWrong About(const QByteArray& argument, const QString& line, const QString& box)
 {
-    return QStringLiteral("%1: %2").arg(Quoted(path), reason);
+    return {QStringLiteral("%1: %2").arg(Quoted(argument), line), QStringLiteral("%1: %2").arg(Quoted(argument), box)};
 }
 
 // Why the path cannot be one that the window opens on; empty when it can.
-QString Unusable(const QByteArray& path, const TPathFacts& facts)
+TWrong Unusable(const QByteArray& path, const TPathFacts& facts)
 {
     switch (facts.Kind) {
     case TPathKind::Missing:
-        return PathMessage(path, QStringLiteral("no such file or directory"));
+        return About(path, QStringLiteral("no such file or directory"),
+                     QStringLiteral("there is no such file or folder"));
     case TPathKind::Unreachable:
-        return PathMessage(path, facts.Reason);
+        return About(path, facts.Reason, facts.Reason);
     case TPathKind::Other:
-        return PathMessage(path, QStringLiteral("not a regular file or a directory"));
+        return About(path, QStringLiteral("not a regular file or a directory"),
+                     QStringLiteral("neither a plain file nor a folder"));
     case TPathKind::RegularFile:
     case TPathKind::Directory:
-        return QString();
+        return {};
     }
-    return QString();
+    return {};
 }
 
 // One directory, or files that all lie in the first file's directory.
@@ -104,15 +114,18 @@ TCommandLine OpenOn(const QByteArrayList& paths, const std::function<TPathFacts(
     QByteArray first;
     for (const QByteArray& path : paths) {
         const TPathFacts facts = probe(path);
-        const QString unusable = Unusable(path, facts);
-        if (!unusable.isEmpty())
+        const TWrong unusable = Unusable(path, facts);
+        if (!unusable.Line.isEmpty())
             return Failure(unusable);
         const bool directory = facts.Kind == TPathKind::Directory;
         // After a directory nothing more; after a file only files.
         if (!first.isEmpty() && (directory || result.Selected.isEmpty()))
-            return Failure(PathMessage(path, QStringLiteral("give one directory, or files of one directory")));
+            return Failure(About(path, QStringLiteral("give one directory, or files of one directory"),
+                                 QStringLiteral("one folder opens alone, and files only with files of their folder")));
         if (!first.isEmpty() && facts.Folder != result.Directory)
-            return Failure(PathMessage(path, QStringLiteral("not in the directory of %1").arg(Quoted(first))));
+            return Failure(About(
+                path, QStringLiteral("not in the directory of %1").arg(Quoted(first)),
+                QStringLiteral("not in the folder of %1; the files must all be in one folder").arg(Quoted(first))));
         if (first.isEmpty()) {
             first = path;
             result.Directory = facts.Folder;
@@ -134,7 +147,7 @@ QString ErrorLine(const QString& message)
 
 TCommandLine RefusedPath(const QByteArray& path, const QString& reason)
 {
-    return Failure(PathMessage(path, reason));
+    return Failure(About(path, reason, reason));
 }
 
 QString HelpText()
@@ -192,11 +205,14 @@ TCommandLine ParseCommandLine(const QByteArrayList& arguments,
             qtArguments.append(argument);
         } else if (IsQtOptionWithValue(OptionName(argument))) {
             if (i + 1 == arguments.size())
-                return Failure(QStringLiteral("option %1 needs a value").arg(Quoted(argument)));
+                return Failure({QStringLiteral("option %1 needs a value").arg(Quoted(argument)),
+                                QStringLiteral("%1 is no file or folder, and the program was given nothing after it")
+                                    .arg(Quoted(argument))});
             qtArguments.append(argument);
             qtArguments.append(arguments[++i]);
         } else {
-            return Failure(QStringLiteral("unknown option %1 (see vivivodod --help)").arg(Quoted(argument)));
+            return Failure({QStringLiteral("unknown option %1 (see vivivodod --help)").arg(Quoted(argument)),
+                            QStringLiteral("%1 is no file or folder that can be opened").arg(Quoted(argument))});
         }
     }
     TCommandLine result = OpenOn(paths, probe);

@@ -18,7 +18,8 @@ struct TCommandLine {
     // (one line naming what was wrong).
     QString Output;
     QString Error;
-    // What was wrong, as Error says it without the program's name: for a box.
+    // What was wrong with the files or folders given, in the window's words
+    // (no option names, no --help): for a box.
     QString Message;
     // The directory to list and make current; empty for the current one.
     QByteArray Directory;

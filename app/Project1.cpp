@@ -1,5 +1,6 @@
 #include "app/Project1.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -30,6 +31,7 @@
 #include "platform/system/OverwriteReach.h"
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/DisplayConnectionLoss.h"
 
 namespace {
 
@@ -70,11 +72,13 @@ int Print(const TCommandLine& request)
     return request.ExitCode;
 }
 
-// Set once the program ends by its own path.
-bool GEnded = false;
+// Set once the program ends by its own path; read from whichever thread Qt
+// ends the process on.
+std::atomic<bool> GEnded{false};
 
-// Qt ends the process with exit() from inside the loop when the connection to
-// the display is lost: a wipe that runs then is stopped and told of
+// Qt ends the process from inside the loop when the connection to the display
+// is lost: with exit() on X, with _exit() on Wayland, just after its warning
+// (CallOnDisplayConnectionLoss). A wipe that runs then is stopped and told of
 // (TWipeRun::EndWithoutTheLoop). The windows are not destroyed: their
 // destructors would reach the dead connection (assistive technology is told
 // of each window that goes).
@@ -95,7 +99,7 @@ int Refuse(const TCommandLine& request, char** argv)
     if (!request.Error.isEmpty() && ErrorGoesUnseen()) {
         std::fflush(nullptr);
         const QString program = argv && argv[0] ? QFile::decodeName(argv[0]) : QStringLiteral("vivivodod");
-        ShowErrorBox(TitleFromFileName(program), request.Error.trimmed());
+        ShowErrorBox(TitleFromFileName(program), ReportText(request.Message));
     }
     return exitCode;
 }
@@ -170,6 +174,9 @@ int RunProject1(int argc, char** argv)
     SystemFileProbe();
     // After the platform's own objects, so that it runs before they are destroyed.
     std::atexit(EndWithoutTheLoop);
+    // On Wayland Qt ends the process with _exit(), which skips the handler
+    // above; the warning it gives just before is acted on instead.
+    CallOnDisplayConnectionLoss(EndWithoutTheLoop);
     int exitCode = 0;
     TVerboseReport verboseReport;
     try {

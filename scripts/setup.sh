@@ -15,7 +15,7 @@ if [ "${1:-}" = "--test" ]; then
     packages="$packages googletest libgtest-dev libgmock-dev xvfb xauth xdotool \
 x11-utils x11-xserver-utils libx11-dev libxfixes-dev imagemagick e2fsprogs btrfs-progs xfsprogs desktop-file-utils dpkg-dev file coreutils \
 locales-all qt6-base-private-dev dbus-daemon at-spi2-core python3 python3-pyatspi \
-appstream lintian man-db groff-base clang-format"
+appstream lintian man-db groff-base clang-format weston qt6-wayland"
 fi
 
 missing=""

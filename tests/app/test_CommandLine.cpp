@@ -287,6 +287,45 @@ TEST(CommandLine, EachArgumentListAsks)
     }
 }
 
+// Shown in a box when the program was started from the desktop, and for a
+// drop on the window: the files and folders in the window's words, never an
+// option's name or --help.
+TEST(CommandLine, EachRefusalSaysInABoxWhatWasWrongWithTheFilesOrFolders)
+{
+    const struct {
+        const char* name;
+        QByteArrayList arguments;
+        std::string message;
+    } rows[] = {
+        {"an unknown option", {"-x"}, "'-x' is no file or folder that can be opened"},
+        {"a Qt option without its value",
+         {"a.txt", "-platform"},
+         "'-platform' is no file or folder, and the program was given nothing after it"},
+        {"a missing path", {"missing"}, "'missing': there is no such file or folder"},
+        {"a path refused", {"closed"}, "'closed': Permission denied"},
+        {"a link", {"link"}, "'link': neither a plain file nor a folder"},
+        {"files of two folders",
+         {"a.txt", "/tmp/c"},
+         "'/tmp/c': not in the folder of 'a.txt'; the files must all be in one folder"},
+        {"a folder after a file",
+         {"a.txt", "docs"},
+         "'docs': one folder opens alone, and files only with files of their folder"},
+        {"a file after a folder",
+         {"/tmp", "/tmp/c"},
+         "'/tmp/c': one folder opens alone, and files only with files of their folder"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArrayList arguments{"/usr/bin/vivivodod"};
+        arguments.append(row.arguments);
+        const TCommandLine result = ParseCommandLine(arguments, LookUp);
+        EXPECT_FALSE(result.OpensWindow);
+        EXPECT_EQ(result.Message.toStdString(), row.message);
+        for (const char* commandLineWord : {"--help", "option", "directory", "vivivodod"})
+            EXPECT_FALSE(result.Message.contains(QLatin1String(commandLineWord))) << commandLineWord;
+    }
+}
+
 TEST(CommandLine, TextsNameTheProgramAndItsOptions)
 {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^vivivodod \\d+\\.\\d+\\.\\d+\n$")).match(VersionText()).hasMatch())

@@ -44,12 +44,12 @@ TEST(DroppedFiles, EachUriListAsks)
          {},
          "'file://elsewhere/home/u/-n': not a local file"},
         {"a web address", "https://example.org/x\r\n", {}, {}, "'https://example.org/x': not a local file"},
-        {"a file gone", "file:///home/u/gone\r\n", {}, {}, "'/home/u/gone': no such file or directory"},
+        {"a file gone", "file:///home/u/gone\r\n", {}, {}, "'/home/u/gone': there is no such file or folder"},
         {"a folder and a file",
          "file:///home/u\r\nfile:///home/u/-n\r\n",
          {},
          {},
-         "'/home/u/-n': give one directory, or files of one directory"},
+         "'/home/u/-n': one folder opens alone, and files only with files of their folder"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

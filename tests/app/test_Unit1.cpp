@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -434,6 +435,40 @@ TEST_F(MainWindow, ViewWithNoOpenerOnThePathSaysSoInABox)
     EXPECT_EQ(reports.front().Text.toStdString(),
               "Cannot open the file: the desktop's opener xdg-open is not installed (it comes with xdg-utils).");
     EXPECT_TRUE(form->Enabled());
+}
+
+// A stand-in opener on PATH that starts and then ends with each status of
+// xdg-open's other than success: each time a box, with the file's name.
+TEST_F(MainWindow, ViewAnswersEveryFailureOfTheOpenerWithABox)
+{
+    form->SetShell(std::make_unique<TDesktopShell>());
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("sub/opener")));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", directory + "/sub/opener");
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    ShowActive();
+    ClickEntry("b.txt");
+    const struct {
+        int status;
+        const char* text;
+    } rows[] = {
+        {1, "Cannot open 'b.txt': the desktop's opener xdg-open failed (exit status 1)."},
+        {2, "Cannot open 'b.txt': the desktop did not find the file."},
+        {3, "Cannot open 'b.txt': no application on this desktop opens files of its kind."},
+        {4, "Cannot open 'b.txt': the desktop's opener xdg-open failed (exit status 4)."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.status);
+        WriteWhole("sub/opener/xdg-open", "#!/bin/sh\nexit " + std::to_string(row.status) + "\n", 0755);
+        reports.clear();
+        SendClick(form->viewbutton);
+        const QDeadlineTimer deadline(10000);
+        while (reports.empty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports.front().Text.toStdString(), row.text);
+        EXPECT_TRUE(form->Enabled());
+    }
 }
 
 TEST_F(MainWindow, ViewInTheRootPutsInNoSecondSlash)
@@ -936,11 +971,11 @@ TEST_F(MainWindow, DroppedFilesAreTakenAsFilesNamedOnTheCommandLine)
          ""},
         {"a name in no encoding, byte for byte", uri("caf\xe9"), "a.txt b.txt c.txt *caf\xe9<", "", ""},
         {"files of two folders", uri("a.txt") + uri("sub/inner.txt"), "a.txt *b.txt< c.txt caf\xe9", "",
-         "'" + directory.toStdString() + "/sub/inner.txt': not in the directory of '" + directory.toStdString() +
-             "/a.txt'."},
+         "'" + directory.toStdString() + "/sub/inner.txt': not in the folder of '" + directory.toStdString() +
+             "/a.txt'; the files must all be in one folder."},
         {"a folder is listed", uri("sub"), "inner.txt", "/sub", ""},
         {"a link", uri("link.txt"), "a.txt *b.txt< c.txt caf\xe9", "",
-         "'" + directory.toStdString() + "/link.txt': not a regular file or a directory."},
+         "'" + directory.toStdString() + "/link.txt': neither a plain file nor a folder."},
         {"no local file", "http://example.org/a.txt\r\n", "a.txt *b.txt< c.txt caf\xe9", "",
          "'http://example.org/a.txt': not a local file."},
     };

@@ -60,11 +60,6 @@ void PrintTo(const TPinger& pinger, std::ostream* out)
          << " ms, the slowest answered in " << pinger.Slowest().count() << " ms";
 }
 
-// Three files, the middle one big enough that the wipe, in 100-byte writes,
-// is surely inside it when the test acts.
-constexpr size_t kBigSize = 64u << 20;
-const std::vector<TFile> kSmallBigSmall = {{"a-first", 10, true}, {"b-big", kBigSize, false}, {"c-third", 20, false}};
-
 class WipeBesideTheWindow : public EndToEnd {
 protected:
     void StartWithAllSelected(const std::vector<TFile>& files)
@@ -81,46 +76,6 @@ protected:
     {
         ASSERT_TRUE(FUser->Click(kDeleteButton));
         ASSERT_TRUE(WaitUntil([&] { return WipeStarted(name); })) << FUser->Diagnostics().toStdString();
-    }
-
-    // The files of kSmallBigSmall after a stop in the big one: the first
-    // wiped, the big one kept under its name with "X" up to where it stopped
-    // and its old bytes after, the third untouched; message tells how far it
-    // came.
-    void ExpectStoppedInTheBigFile(const QString& message)
-    {
-        EXPECT_FALSE(Exists(Listed("a-first")));
-        const std::string first = ReadHeld("a-first");
-        EXPECT_TRUE(first == std::string(10, 'X')) << "a-first: " << first;
-        EXPECT_TRUE(ReadWhole(Listed("c-third")) == Content("c-third", 20)) << "c-third changed";
-        ASSERT_TRUE(Exists(Listed("b-big"))) << "the file stopped in was deleted";
-        const std::string big = ReadWhole(Listed("b-big"));
-        const std::string original = Content("b-big", kBigSize);
-        ASSERT_EQ(big.size(), kBigSize);
-        const size_t overwritten = big.find_first_not_of('X');
-        ASSERT_NE(overwritten, std::string::npos) << "b-big was overwritten to its end after the stop";
-        EXPECT_GT(overwritten, 0u);
-        EXPECT_TRUE(big.compare(overwritten, std::string::npos, original, overwritten, std::string::npos) == 0)
-            << "b-big's bytes after the first " << overwritten << " are not its old ones";
-        const QRegularExpressionMatch told =
-            QRegularExpression(
-                QStringLiteral("b-big was partly overwritten \\(([0-9,. ]+) of ([0-9,. ]+) bytes\\) and "
-                               "kept; 1 file was wiped before it; the file after it was not touched\\.$"))
-                .match(message);
-        ASSERT_TRUE(told.hasMatch()) << message.toStdString();
-        const auto number = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\D"))); };
-        EXPECT_EQ(number(told.captured(1)).toULongLong(), overwritten) << message.toStdString();
-        EXPECT_EQ(number(told.captured(2)).toULongLong(), kBigSize) << message.toStdString();
-    }
-
-    // The lines the program itself wrote, "vivivodod: ..." (Qt may add its own).
-    QStringList ProgramLines()
-    {
-        QStringList lines;
-        for (const QString& line : QString::fromLocal8Bit(FUser->Output()).split(QLatin1Char('\n')))
-            if (line.startsWith(QLatin1String("vivivodod: ")))
-                lines << line;
-        return lines;
     }
 };
 

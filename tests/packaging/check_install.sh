@@ -34,6 +34,19 @@ for key in 'Name=Wipe with Vivivodod' 'Exec=vivivodod %F' Icon=vivivodod; do
     echo "$action" | grep -qx "$key" || fail "service menu action lacks $key"
 done
 ! grep -q 'inode/directory\|all/all\b' "$servicemenu" || fail "service menu offers itself for folders"
+# GNOME Files and Nemo: the same action, as Python that compiles and as a
+# Nemo action for local files that are no folders.
+extension="$root/share/nautilus-python/extensions/vivivodod_nautilus.py"
+[ -f "$extension" ] || fail "no GNOME Files extension"
+python3 -c 'import sys; compile(open(sys.argv[1]).read(), sys.argv[1], "exec")' "$extension" ||
+    fail "the GNOME Files extension does not compile"
+grep -q '"Wipe with Vivivodod"' "$extension" || fail "the GNOME Files extension lacks its label"
+nemo="$root/share/nemo/actions/vivivodod-wipe.nemo_action"
+[ -f "$nemo" ] || fail "no Nemo action"
+for key in '[Nemo Action]' 'Name=Wipe with Vivivodod' 'Exec=vivivodod %F' Quote=double Selection=notnone \
+           'Extensions=nodirs;' UriScheme=file Icon-Name=vivivodod; do
+    grep -qxF "$key" "$nemo" || fail "Nemo action lacks $key"
+done
 for size in 16 32 48 64 128 256; do
     icon="$root/share/icons/hicolor/${size}x${size}/apps/vivivodod.png"
     [ -f "$icon" ] || fail "no ${size}x${size} icon"
@@ -75,6 +88,8 @@ deb="$(ls "$work"/deb/*.deb)"
 contents="$(dpkg-deb -c "$deb")"
 for path in ./usr/bin/vivivodod ./usr/share/applications/vivivodod.desktop \
             ./usr/share/kio/servicemenus/vivivodod-wipe.desktop \
+            ./usr/share/nautilus-python/extensions/vivivodod_nautilus.py \
+            ./usr/share/nemo/actions/vivivodod-wipe.nemo_action \
             ./usr/share/icons/hicolor/16x16/apps/vivivodod.png ./usr/share/icons/hicolor/32x32/apps/vivivodod.png \
             ./usr/share/man/man1/vivivodod.1.gz ./usr/share/metainfo/org.vivivodod.Vivivodod.metainfo.xml \
             ./usr/share/doc/vivivodod/copyright ./usr/share/doc/vivivodod/changelog.gz; do
@@ -85,7 +100,9 @@ for dependency in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 fonts-liberat
     echo "$depends" | grep -q "$dependency" || fail "package does not depend on $dependency: $depends"
 done
 recommends="$(dpkg-deb -f "$deb" Recommends)"
-echo "$recommends" | grep -q xdg-utils || fail "package does not recommend xdg-utils: $recommends"
+[ "$recommends" = xdg-utils ] || fail "package recommends other than xdg-utils: $recommends"
+suggests="$(dpkg-deb -f "$deb" Suggests)"
+[ "$suggests" = python3-nautilus ] || fail "package suggests other than python3-nautilus: $suggests"
 # Errors and warnings fail; informational tags are only shown.
 lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.txt" 2>&1 || {
     cat "$work/lintian.txt"

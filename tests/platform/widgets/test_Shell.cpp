@@ -1,12 +1,17 @@
 // The desktop opener as a substitute xdg-open on PATH that records what it
 // was started with: its arguments byte for byte and the signals it ignores.
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -129,8 +134,8 @@ TEST_F(DesktopShell, TheOpenerIgnoresNoSignalThatThisProgramIgnores)
     EXPECT_EQ(starts.front().Ignored & (1ULL << (SIGXFSZ - 1)), 0u);
 }
 
-// An opener that cannot be started is said so, with the package it comes in;
-// an opener that starts is never reported, whatever it does then.
+// An opener that cannot be started is said so at once, with the package it
+// comes in; one that starts and then fails is answered later (below).
 TEST_F(DesktopShell, AnOpenerThatCannotStartIsReported)
 {
     const struct {
@@ -162,4 +167,74 @@ TEST_F(DesktopShell, AnOpenerThatCannotStartIsReported)
         }
         EXPECT_EQ(message, row.message);
     }
+}
+
+// Each way the opener can end without opening the file, in plain words with
+// the file's name (its last part, shown as the list shows names).
+TEST(OpenerRefusal, EachEndingSaysWhatHappened)
+{
+    const struct {
+        const char* name;
+        int status;
+        const char* message; // empty: opened
+    } rows[] = {
+        {"opened", W_EXITCODE(0, 0), ""},
+        {"a wrong command line", W_EXITCODE(1, 0),
+         "Cannot open 'caf\\351 x.txt': the desktop's opener xdg-open failed (exit status 1)"},
+        {"no such file", W_EXITCODE(2, 0), "Cannot open 'caf\\351 x.txt': the desktop did not find the file"},
+        {"no application", W_EXITCODE(3, 0),
+         "Cannot open 'caf\\351 x.txt': no application on this desktop opens files of its kind"},
+        {"the action failed", W_EXITCODE(4, 0),
+         "Cannot open 'caf\\351 x.txt': the desktop's opener xdg-open failed (exit status 4)"},
+        {"another status", W_EXITCODE(127, 0),
+         "Cannot open 'caf\\351 x.txt': the desktop's opener xdg-open failed (exit status 127)"},
+        {"killed", W_EXITCODE(0, SIGKILL),
+         "Cannot open 'caf\\351 x.txt': the desktop's opener xdg-open was ended by signal 9"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(OpenerRefusalMessage("/home/u/caf\xe9 x.txt", row.status).toStdString(), row.message);
+    }
+}
+
+// The opener's end is answered on the loop once it comes, never waited for:
+// View returns while the opener still runs.
+TEST_F(DesktopShell, AnOpenerThatEndsWithoutOpeningIsAnsweredWhenItEnds)
+{
+    ASSERT_EQ(mkfifo("go", 0600), 0);
+    // Each file's opener exits with the status the file holds, after the
+    // test has written a line to the FIFO for the file named "waits".
+    WriteWhole("bin/xdg-open",
+               "#!/bin/sh\n"
+               "case \"$1\" in *waits) read line < \"$(dirname \"$1\")/go\" ;; esac\n"
+               "exit $(cat \"$1\")\n",
+               0755);
+    WriteWhole("none", "3");
+    WriteWhole("gone", "2");
+    WriteWhole("waits", "4");
+    WriteWhole("opens", "0");
+    std::vector<std::string> messages;
+    TDesktopShell shell([&](const QString& message) { messages.push_back(message.toStdString()); });
+    const auto waitFor = [&](std::size_t count) {
+        const QDeadlineTimer deadline(10000);
+        while (messages.size() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
+    for (const char* name : {"opens", "waits", "none", "gone"})
+        shell.OpenFile(JoinPath(FRoot, name));
+    waitFor(2);
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Cannot open 'gone': the desktop did not find the file",
+                            "Cannot open 'none': no application on this desktop opens files of its kind",
+                        }));
+    {
+        std::FILE* go = std::fopen("go", "w");
+        ASSERT_NE(go, nullptr);
+        std::fputs("\n", go);
+        std::fclose(go);
+    }
+    waitFor(3);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages.back(), "Cannot open 'waits': the desktop's opener xdg-open failed (exit status 4)");
 }
