@@ -285,8 +285,9 @@ protected:
         EXPECT_TRUE(big.compare(overwritten, std::string::npos, original, overwritten, std::string::npos) == 0)
             << "b-big's bytes after the first " << overwritten << " are not its old ones";
         const QRegularExpressionMatch told =
-            QRegularExpression(QStringLiteral("b-big was partly overwritten \\(([0-9,. ]+) of ([0-9,. ]+) bytes\\) and "
-                                              "kept; 1 file was wiped before it; the file after it was not touched\\.$"))
+            QRegularExpression(
+                QStringLiteral("b-big was partly overwritten \\(([0-9,. ]+) of ([0-9,. ]+) bytes\\) and "
+                               "kept; 1 file was wiped before it; the file after it was not touched\\.$"))
                 .match(message);
         ASSERT_TRUE(told.hasMatch()) << message.toStdString();
         const auto number = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\D"))); };
