@@ -2,6 +2,9 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -60,6 +63,15 @@ bool DesktopUser::Start(const QString& program, const QString& workingDirectory,
         FProgram.setProcessChannelMode(QProcess::SeparateChannels);
         FProgram.setStandardErrorFile(FErrorFile);
     }
+    // In the child, between fork and exec, where only system calls are safe.
+    FProgram.setChildProcessModifier([closed = FClosed, limit = FDescriptorLimit] {
+        for (const int descriptor : closed)
+            ::close(descriptor);
+        if (limit > 0) {
+            const rlimit descriptors{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_NOFILE, &descriptors);
+        }
+    });
     FProgram.start();
     if (!FProgram.waitForStarted(10000)) {
         FLastError = QStringLiteral("cannot start %1: %2").arg(program, FProgram.errorString());

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <QImage>
 #include <QPoint>
@@ -30,6 +31,10 @@ public:
     void SetEnvironment(const QString& name, const QString& value) { FEnvironment[name] = value; }
     // Standard error into this file instead of the output; set before Start.
     void SetStandardErrorFile(const QString& path) { FErrorFile = path; }
+    // Descriptors closed in the program before it runs (1 for `>&-`), and the
+    // limit of its open descriptors (`ulimit -n`, 0 for none); set before Start.
+    void CloseInProgram(int descriptor) { FClosed.push_back(descriptor); }
+    void LimitDescriptors(int limit) { FDescriptorLimit = limit; }
     // Loads X resources ("Xft.dpi: 192") into the server with xrdb, as a
     // desktop session does before it starts programs.
     bool LoadResources(const QString& resources);
@@ -91,6 +96,8 @@ private:
     QProcess FProgram;
     QString FWindow;
     QString FErrorFile;
+    std::vector<int> FClosed;
+    int FDescriptorLimit = 0;
     std::map<QString, QString> FEnvironment;
     QString FLastError;
     QByteArray FProgramOutput;
