@@ -124,6 +124,7 @@ private:
         std::int64_t ReadAheadTo = 0; // end of the range prefetched so far
         std::int64_t WriteBackTo = 0; // end of the range handed to write-back
         bool Hinted = false;
+        int Pin = -1; // a descriptor of its own, taken at the open, for the delete
     };
 
     TOpenFile& Opened(TFileHandle file);

@@ -52,6 +52,8 @@ public:
     qint64 ProcessId() const { return FProgram.processId(); }
     // The number of the program's windows on the screen now (a box adds one).
     int VisibleWindows();
+    // The X ids of those windows.
+    QStringList WindowIds();
     // The directory the running program has made its current one.
     QString CurrentDirectory() const;
     // The window's rectangle on the screen, in the server's pixels; null
@@ -74,6 +76,8 @@ public:
     // The window as it is on the screen now; a null image when it cannot be
     // taken. Kept at path too when one is given.
     QImage Screenshot(const QString& path = {});
+    // Another window of the program as it is on the screen now, by its id.
+    QImage ScreenshotOf(const QString& window, const QString& path = {});
 
     // True when the program ended within the time; its exit code then, or -1
     // when it crashed.

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include "e2e/EndToEndFixture.h"
@@ -90,5 +93,96 @@ TEST_F(EndToEnd, WithStandardErrorClosedSigtermMidWipeEndsTheProgramAndKeepsTheF
     EXPECT_GT(overwritten, 0u);
     EXPECT_LT(overwritten, kBigSize) << "b was overwritten to its end after the stop";
 }
+
+// Whether a box shows text: painted (mostly light, not the black of a
+// window never drawn) with dark pixels of text above its button.
+bool ShowsText(const QImage& box, int buttonRow)
+{
+    int light = 0;
+    int ink = 0;
+    for (int y = 0; y < box.height() - buttonRow; ++y)
+        for (int x = 0; x < box.width(); ++x) {
+            const int grey = qGray(box.pixel(x, y));
+            light += grey > 200;
+            ink += grey < 80;
+        }
+    return light > box.width() * (box.height() - buttonRow) / 2 && ink > 50;
+}
+
+class FewDescriptors : public EndToEnd, public ::testing::WithParamInterface<int> {};
+
+// With room for only a few descriptors (`ulimit -n`), Delete either wipes the
+// files or writes nothing to any of them, and then tells the system's reason,
+// in a box that shows it or, where no box can be made, on standard error.
+TEST_P(FewDescriptors, DeleteWipesOrTouchesNothingAndSaysWhy)
+{
+    const int limit = GetParam();
+    RecordProperty("descriptor_limit", limit);
+    MakeFiles({{"a", 360, true}, {"b", 360, true}});
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString errors = scratch.filePath(QStringLiteral("stderr"));
+    FUser->SetStandardErrorFile(errors);
+    FUser->LimitDescriptors(limit);
+    ASSERT_TRUE(FUser->Start(QStringLiteral(VIVIVODOD_PROGRAM), QDir(FRoot).filePath(QStringLiteral("listed")),
+                             {QStringLiteral("-v"), QStringLiteral("a"), QStringLiteral("b")}))
+        << FUser->Diagnostics().toStdString();
+    const bool shown = FUser->WaitForWindow(std::chrono::seconds(10));
+    const QString told = QStringLiteral("Too many open files");
+    const auto errorText = [&] {
+        return QString::fromLocal8Bit(QByteArray::fromStdString(ReadWhole(QFile::encodeName(errors))));
+    };
+    // The boxes the program shows (a window narrower than the main one), each
+    // of which must show its text.
+    int boxes = 0;
+    const auto checkBoxes = [&] {
+        for (const QString& window : FUser->WindowIds()) {
+            const QImage picture = FUser->ScreenshotOf(window);
+            if (picture.isNull() || picture.width() >= kFileList.right())
+                continue;
+            ++boxes;
+            EXPECT_TRUE(ShowsText(picture, 40)) << "a box without text, " << picture.width() << "x" << picture.height();
+        }
+    };
+    if (shown && FUser->WindowGeometry().width() >= kFileList.right()) {
+        ASSERT_TRUE(FUser->Press({QStringLiteral("alt+d")}));
+        WaitUntil(
+            [&] {
+                return (!Exists(Listed("a")) && !Exists(Listed("b"))) || FUser->VisibleWindows() > 1 ||
+                       errorText().contains(told);
+            },
+            std::chrono::seconds(10));
+    }
+    checkBoxes();
+    bool allWiped = true;
+    for (const TFile& file : FFiles) {
+        if (Exists(Listed(file.Name))) {
+            allWiped = false;
+            EXPECT_TRUE(ReadWhole(Listed(file.Name)) == Content(file.Name, file.Size))
+                << file.Name << " was written to";
+        } else {
+            EXPECT_EQ(ReadHeld(file.Name), std::string(file.Size, 'X')) << file.Name;
+        }
+    }
+    if (!allWiped) {
+        EXPECT_TRUE(boxes > 0 || errorText().contains(told))
+            << "nobody was told why: no box, and standard error holds \"" << errorText().toStdString() << '"';
+    }
+    RecordProperty("wiped", allWiped ? 1 : 0);
+    RecordProperty("boxes", boxes);
+    // Where the window could not come up, the program has ended already.
+    int exitCode = 0;
+    if (!FUser->WaitForExit(exitCode, std::chrono::milliseconds(0))) {
+        ASSERT_TRUE(FUser->SendSignal(SIGTERM));
+        EXPECT_TRUE(FUser->WaitForExit(exitCode, std::chrono::seconds(5))) << FUser->Diagnostics().toStdString();
+    }
+}
+
+// From a limit where the window cannot come up, through those where a wipe
+// cannot be finished or its report shown, to one where both can.
+INSTANTIATE_TEST_SUITE_P(Limits, FewDescriptors, ::testing::Range(8, 18),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Limit" + std::to_string(info.param);
+                         });
 
 } // namespace
