@@ -60,7 +60,8 @@ TPosixFileServices::~TPosixFileServices()
     ReleaseHeld();
     for (const auto& open : FOpen) {
         ::close(open.first);
-        ::close(open.second.Pin);
+        if (open.second.Pin >= 0)
+            ::close(open.second.Pin);
     }
 }
 
