@@ -28,6 +28,10 @@ TCommandLine DroppedFilesRequest(const QByteArray& uriList, const std::function<
         uri = uri.trimmed();
         if (uri.isEmpty() || uri.startsWith('#'))
             continue;
+        // A name cannot hold a zero byte: the file system would act on the
+        // path cut there, another file or folder than the one named.
+        if (QByteArray::fromPercentEncoding(uri).contains('\0'))
+            return RefusedPath(uri, QStringLiteral("a file name holds no zero byte"));
         const QByteArray path = LocalPath(uri);
         if (path.isEmpty())
             return RefusedPath(uri, QStringLiteral("not a local file"));

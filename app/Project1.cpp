@@ -29,6 +29,7 @@
 #include "platform/system/FileServices.h"
 #include "platform/system/FileSizeLimit.h"
 #include "platform/system/OverwriteReach.h"
+#include "platform/system/StandardDescriptors.h"
 #include "platform/system/SysUtils.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DisplayConnectionLoss.h"
@@ -153,6 +154,7 @@ void FinalizePlatform()
 
 int RunProject1(int argc, char** argv)
 {
+    OpenClosedStandardDescriptors();
     const TCommandLine request = ParseCommandLine(ArgumentList(argc, argv));
     if (!request.OpensWindow)
         return Refuse(request, argv);

@@ -216,7 +216,13 @@ QString TExtFileListBox::ShownName(int index, const TRect& rect, const TRowLayou
     const QString name = ItemText(index);
     const int room = layout.Row.NameRight - layout.NameLeft;
     const QString shown = canvas.ElidedText(name, room);
-    if (!SplitCut(name, shown))
+    const std::optional<TNameCut> cut = SplitCut(name, shown);
+    // A cut that keeps no letter tells no row from another: the name is drawn
+    // whole under the column that lies over it, as where a column covers the
+    // name's beginning.
+    if (shown.isEmpty() || (cut && cut->Head.isEmpty() && cut->Tail.isEmpty()))
+        return name;
+    if (!cut)
         return shown;
     QStringList alike;
     for (const int other : RowsCutTo(shown, rect))
@@ -225,7 +231,7 @@ QString TExtFileListBox::ShownName(int index, const TRect& rect, const TRowLayou
     if (alike.isEmpty())
         return shown;
     return DistinctCut(name, alike, room, [&canvas](const QString& text) { return canvas.TextWidth(text); })
-        .value_or(shown);
+        .value_or(name);
 }
 
 const std::vector<int>& TExtFileListBox::RowsCutTo(const QString& shown, const TRect& rect)

@@ -14,6 +14,7 @@
 
 #include "platform/system/Exception.h"
 #include "platform/system/PrivateName.h"
+#include "platform/system/SpareDescriptors.h"
 #include "platform/system/SystemErrors.h"
 
 namespace {
@@ -66,8 +67,11 @@ TPosixFileServices::TPosixFileServices() : FFolder(AT_FDCWD)
 TPosixFileServices::~TPosixFileServices()
 {
     ReleaseHeld();
-    for (const auto& open : FOpen)
+    for (const auto& open : FOpen) {
         ::close(open.first);
+        if (open.second.Pin >= 0)
+            ::close(open.second.Pin);
+    }
 }
 
 std::optional<std::uint16_t> TPosixFileServices::ReadAttributes(const QByteArray& name)
@@ -131,11 +135,22 @@ TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
         ::close(fd);
         throw EInOutError(kAccessDenied);
     }
+    // Every descriptor the wipe needs is had before its first write: the pin
+    // for the delete (see Close), and room for the report of a failure.
+    const int pin = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int pinError = pin < 0 ? errno : 0;
+    if (pin < 0 || SpareDescriptors(kReportDescriptors) < kReportDescriptors) {
+        if (pin >= 0)
+            ::close(pin);
+        ::close(fd);
+        RaiseSystemError(pin < 0 ? pinError : EMFILE);
+    }
     // Non-blocking was only for the open; a file system that honours it for
     // writes would fail them with EAGAIN. No other status flag was asked for.
     fcntl(fd, F_SETFL, 0);
     TOpenFile& state = FOpen[fd];
     state = TOpenFile{};
+    state.Pin = pin;
     // Any other open of the file for writing, and any truncation, breaks a
     // write lease (the other program waits for its release meanwhile): the
     // close reads whether one came. Not granted where another program has
@@ -217,20 +232,11 @@ void TPosixFileServices::Close(TFileHandle file)
                                status.st_ctim.tv_nsec != beforeFlush.st_ctim.tv_nsec)))
         sizeError = -kFileChanged;
     // Held for the delete, which must find this very file: while it is open
-    // its inode number cannot pass to a new file. Closing the handle itself
-    // still reports what the file system reports at close.
-    int pin = -1;
-    int pinError = 0;
-    if (flushError == 0 && sizeError == 0) {
-        pin = fcntl(file, F_DUPFD_CLOEXEC, 0);
-        pinError = pin < 0 ? errno : 0;
-    }
+    // its inode number cannot pass to a new file. Taken at the open. Closing
+    // the handle itself still reports what the file system reports at close.
+    const int pin = state.Pin;
     const int closeError = ::close(file) == 0 ? 0 : errno;
-    const int error = flushError != 0       ? flushError
-                      : sizeError != 0      ? sizeError
-                      : pinError != 0       ? pinError
-                      : closeError != EINTR ? closeError
-                                            : 0;
+    const int error = flushError != 0 ? flushError : sizeError != 0 ? sizeError : closeError != EINTR ? closeError : 0;
     if (error != 0) {
         if (pin >= 0)
             ::close(pin);

@@ -143,6 +143,7 @@ private:
         bool Hinted = false;
         bool Leased = false;      // holds a write lease on the file
         bool LeaseBroken = false; // another program asked for the lease to write
+        int Pin = -1;             // a descriptor of its own, taken at the open, for the delete
     };
 
     TOpenFile& Opened(TFileHandle file);

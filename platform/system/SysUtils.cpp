@@ -197,8 +197,19 @@ std::optional<TConvertedFormat> WriteFormat(const std::vector<TFormatPiece>& pie
     return out;
 }
 
+// The letters at the start of a literal: the unit that belongs to the field
+// before it ("日", "秒"), not the separator that joins the next one.
+QString UnitAfterField(const QString& literal)
+{
+    int end = 0;
+    while (end < literal.size() && (literal.at(end).isLetter() || literal.at(end).isMark()))
+        ++end;
+    return literal.left(end);
+}
+
 // The pieces without the fields that `drop` picks, each with the literal that
-// joins it to the next field (or, for the last field, to the one before it).
+// joins it to the next field (or, for the last field, to the one before it,
+// less the unit that field's own text ends in).
 template <class Drop> std::vector<TFormatPiece> Without(const std::vector<TFormatPiece>& pieces, Drop drop)
 {
     std::vector<TFormatPiece> kept;
@@ -207,10 +218,13 @@ template <class Drop> std::vector<TFormatPiece> Without(const std::vector<TForma
             kept.push_back(pieces[i]);
             continue;
         }
-        if (i + 2 < pieces.size() && !pieces[i + 1].Field)
+        if (i + 2 < pieces.size() && !pieces[i + 1].Field) {
             ++i;
-        else if (!kept.empty() && !kept.back().Field)
-            kept.pop_back();
+        } else if (!kept.empty() && !kept.back().Field) {
+            kept.back().Literal = kept.size() > 1 ? UnitAfterField(kept.back().Literal) : QString();
+            if (kept.back().Literal.isEmpty())
+                kept.pop_back();
+        }
     }
     return kept;
 }

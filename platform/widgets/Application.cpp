@@ -1,6 +1,7 @@
 #include "platform/widgets/Application.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include "platform/system/Exception.h"
+#include "platform/system/SpareDescriptors.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/InputGate.h"
@@ -226,6 +228,12 @@ TReportFunction TApplication::SetReportFunction(TReportFunction report)
 
 void TApplication::ShowReportBox(const TErrorReport& report)
 {
+    // Out of descriptors, a box would show no text, or lose the display.
+    if (SpareDescriptors(kReportDescriptors) < kReportDescriptors) {
+        std::fputs(QStringLiteral("%1: %2\n").arg(report.Title, report.Text).toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        return;
+    }
     const std::unique_ptr<QMessageBox> box(CreateReportBox(report));
     RunModalBox(*box);
 }

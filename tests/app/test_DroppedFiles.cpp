@@ -8,13 +8,17 @@
 
 namespace {
 
-TPathFacts LookUp(const QByteArray& path)
+// Looks the path up as the system would: a C string, cut at its first zero byte.
+TPathFacts LookUp(const QByteArray& bytes)
 {
+    const qsizetype zero = bytes.indexOf('\0');
+    const QByteArray path = zero < 0 ? bytes : bytes.left(zero);
     static const std::map<QByteArray, TPathFacts> disk = {
         {"/home/u/a b.txt", {TPathKind::RegularFile, "/home/u", "a b.txt", {}}},
         {"/home/u/caf\xe9", {TPathKind::RegularFile, "/home/u", "caf\xe9", {}}},
         {"/home/u/-n", {TPathKind::RegularFile, "/home/u", "-n", {}}},
         {"/home/u", {TPathKind::Directory, "/home/u", {}, {}}},
+        {"/home/u/sub", {TPathKind::Directory, "/home/u/sub", {}, {}}},
     };
     const auto found = disk.find(path);
     return found == disk.end() ? TPathFacts{} : found->second;
@@ -50,6 +54,28 @@ TEST(DroppedFiles, EachUriListAsks)
          {},
          {},
          "'/home/u/-n': one folder opens alone, and files only with files of their folder"},
+        // The file system would see the path cut at the zero byte: another
+        // file or folder than the one named.
+        {"a zero byte before a parent step",
+         "file:///home/u/sub%00/..\r\n",
+         {},
+         {},
+         "'file:///home/u/sub%00/..': a file name holds no zero byte"},
+        {"a zero byte after a file's name",
+         "file:///home/u/-n%00garbage\r\n",
+         {},
+         {},
+         "'file:///home/u/-n%00garbage': a file name holds no zero byte"},
+        {"a zero byte at the end, after a good file",
+         "file:///home/u/-n\r\nfile:///home/u%00\r\n",
+         {},
+         {},
+         "'file:///home/u%00': a file name holds no zero byte"},
+        {"a zero byte in the host",
+         "file://localhost%00/home/u\r\n",
+         {},
+         {},
+         "'file://localhost%00/home/u': a file name holds no zero byte"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -392,6 +392,40 @@ TEST_F(ExtFileTest, NamesThatWouldLookAlikeAreDrawnApart)
         unlink(JoinPath(FRoot, c.bytes).constData());
 }
 
+// A size column pulled left over the names leaves them, for some positions,
+// room for no cut that keeps a letter: there the cut gives way, the name is
+// drawn whole under the column as where the column lies over its beginning,
+// and no two rows read alike ("…" or nothing).
+TEST_F(ExtFileTest, WhereNoCutFitsTheNameIsDrawnWhole)
+{
+    // Besides the fixture's files, two whose cut to a letter or two reads alike.
+    for (const char* name : {"b.txt", "draft-1.txt", "draft-2.txt"})
+        MakeFile(JoinPath(FRoot, name), 1234, At(1997, 1, 5, 14, 7, 9));
+    int wholeWhereNoneFits = 0;
+    for (int pos = -160; pos <= 0; ++pos) {
+        SCOPED_TRACE(testing::Message() << "SizePos " << pos);
+        FList.SetSizePos(std::int16_t(pos));
+        std::set<std::string> drawn;
+        for (int index = 0; index < FList.Count(); ++index) {
+            const QString name = FList.ItemText(index);
+            FList.Recorder.Texts.clear();
+            FList.DrawRow(index, TRect{0, 26, 276, 39}, 0);
+            ASSERT_FALSE(FList.Recorder.Texts.empty());
+            const QString shown = QString::fromStdString(FList.Recorder.Texts.front().Text);
+            EXPECT_LT(shown.count(QChar(0x2026)), shown.size())
+                << name.toStdString() << " drawn as \"" << shown.toStdString() << "\", without a letter";
+            // Whole, with the size text beginning inside it.
+            const int nameLeft = FList.Recorder.Texts.front().X;
+            const std::vector<TColumn> columns = Columns(FList.Recorder.Texts);
+            const int sizeLeft = columns.empty() ? 0 : columns[0].X - 6 * int(columns[0].Text.size());
+            wholeWhereNoneFits += shown == name && sizeLeft > nameLeft && sizeLeft < nameLeft + 6 * int(name.size());
+            drawn.insert(shown.toStdString());
+        }
+        EXPECT_EQ(drawn.size(), std::size_t(FList.Count())) << "two rows read alike";
+    }
+    EXPECT_GT(wholeWhereNoneFits, 0) << "no position left a name too little room";
+}
+
 // A clock whose date and time texts are short: one-digit month, day and hour.
 TDateTime NineOnTheFifthOfJanuary()
 {

@@ -2,6 +2,9 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -60,6 +63,15 @@ bool DesktopUser::Start(const QString& program, const QString& workingDirectory,
         FProgram.setProcessChannelMode(QProcess::SeparateChannels);
         FProgram.setStandardErrorFile(FErrorFile);
     }
+    // In the child, between fork and exec, where only system calls are safe.
+    FProgram.setChildProcessModifier([closed = FClosed, limit = FDescriptorLimit] {
+        for (const int descriptor : closed)
+            ::close(descriptor);
+        if (limit > 0) {
+            const rlimit descriptors{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_NOFILE, &descriptors);
+        }
+    });
     FProgram.start();
     if (!FProgram.waitForStarted(10000)) {
         FLastError = QStringLiteral("cannot start %1: %2").arg(program, FProgram.errorString());
@@ -82,13 +94,18 @@ bool DesktopUser::LoadResources(const QString& resources)
 
 int DesktopUser::VisibleWindows()
 {
+    return int(WindowIds().size());
+}
+
+QStringList DesktopUser::WindowIds()
+{
     QString found;
     if (!Tool(QStringLiteral("xdotool"),
               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                QString::number(FProgram.processId())},
               &found))
-        return 0;
-    return int(found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+        return {};
+    return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool DesktopUser::WaitForWindow(std::chrono::milliseconds timeout)
@@ -191,9 +208,14 @@ bool DesktopUser::Press(const QStringList& keys)
 
 QImage DesktopUser::Screenshot(const QString& path)
 {
+    return ScreenshotOf(FWindow, path);
+}
+
+QImage DesktopUser::ScreenshotOf(const QString& window, const QString& path)
+{
     QTemporaryDir scratch;
     const QString target = path.isEmpty() ? scratch.filePath(QStringLiteral("window.png")) : path;
-    if (!Tool(QStringLiteral("import"), {QStringLiteral("-window"), FWindow, QStringLiteral("png:") + target}))
+    if (!Tool(QStringLiteral("import"), {QStringLiteral("-window"), window, QStringLiteral("png:") + target}))
         return {};
     QImage image(target);
     if (image.isNull())

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <QImage>
 #include <QPoint>
@@ -30,6 +31,10 @@ public:
     void SetEnvironment(const QString& name, const QString& value) { FEnvironment[name] = value; }
     // Standard error into this file instead of the output; set before Start.
     void SetStandardErrorFile(const QString& path) { FErrorFile = path; }
+    // Descriptors closed in the program before it runs (1 for `>&-`), and the
+    // limit of its open descriptors (`ulimit -n`, 0 for none); set before Start.
+    void CloseInProgram(int descriptor) { FClosed.push_back(descriptor); }
+    void LimitDescriptors(int limit) { FDescriptorLimit = limit; }
     // Loads X resources ("Xft.dpi: 192") into the server with xrdb, as a
     // desktop session does before it starts programs.
     bool LoadResources(const QString& resources);
@@ -47,6 +52,8 @@ public:
     qint64 ProcessId() const { return FProgram.processId(); }
     // The number of the program's windows on the screen now (a box adds one).
     int VisibleWindows();
+    // The X ids of those windows.
+    QStringList WindowIds();
     // The directory the running program has made its current one.
     QString CurrentDirectory() const;
     // The window's rectangle on the screen, in the server's pixels; null
@@ -69,6 +76,8 @@ public:
     // The window as it is on the screen now; a null image when it cannot be
     // taken. Kept at path too when one is given.
     QImage Screenshot(const QString& path = {});
+    // Another window of the program as it is on the screen now, by its id.
+    QImage ScreenshotOf(const QString& window, const QString& path = {});
 
     // True when the program ended within the time; its exit code then, or -1
     // when it crashed.
@@ -91,6 +100,8 @@ private:
     QProcess FProgram;
     QString FWindow;
     QString FErrorFile;
+    std::vector<int> FClosed;
+    int FDescriptorLimit = 0;
     std::map<QString, QString> FEnvironment;
     QString FLastError;
     QByteArray FProgramOutput;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <functional>
+#include <set>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "platform/system/Exception.h"
 #include "platform/system/FileServices.h"
 #include "platform/system/PrivateName.h"
+#include "platform/system/SpareDescriptors.h"
 #include "platform/system/SystemErrors.h"
 #include "support/AnotherProgram.h"
 #include "support/DescriptorLimit.h"
@@ -379,6 +381,58 @@ TEST_F(FileServicesTest, ReportsTooManyOpenFiles)
     }
     EXPECT_EQ(code, 4);
     EXPECT_EQ(EInOutError(code).Message().toStdString(), "Too many open files");
+}
+
+// A wipe that has begun can be finished: every descriptor it needs (the pin
+// held for the delete) and the room to report its failure are had at the
+// open, and short of them the open fails before anything is written.
+TEST_F(FileServicesTest, OpensOnlyWithTheDescriptorsTheWipeAndItsReportNeed)
+{
+    const int descriptors = OpenDescriptors();
+    // The file and its pin, then the report's room.
+    const int needed = 2 + kReportDescriptors;
+    std::set<int> tried;
+    for (int limit = 0; limit <= needed + 2; ++limit) {
+        WriteWhole("file", "data");
+        int spare = -1;
+        int code = -1;
+        {
+            const TDescriptorLimit tight(limit);
+            ASSERT_TRUE(tight.Applied());
+            // A descriptor open above a free one makes the limit leave fewer.
+            spare = SpareDescriptors(needed + 1);
+            try {
+                const TFileHandle file = FServices.OpenForUpdate("file");
+                FServices.Write(file, "XXXX", 4);
+                FServices.Close(file);
+                code = 0;
+            } catch (const EInOutError& error) {
+                code = error.ErrorCode();
+            }
+        }
+        SCOPED_TRACE(testing::Message() << spare << " spare descriptors");
+        tried.insert(std::min(spare, needed));
+        FServices.ReleaseHeld();
+        EXPECT_EQ(code, spare >= needed ? 0 : kTooManyOpenFiles);
+        EXPECT_EQ(ReadWhole("file"), spare >= needed ? "XXXX" : "data");
+        EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor was left open";
+    }
+    EXPECT_TRUE(tried.count(needed - 1) && tried.count(needed)) << "the limits missed the edge";
+}
+
+TEST_F(FileServicesTest, AWipeBegunIsClosedAndDeletedWithNoDescriptorLeft)
+{
+    WriteWhole("file", "data");
+    const TFileHandle file = FServices.OpenForUpdate("file");
+    {
+        const TDescriptorLimit noneLeft(0);
+        ASSERT_TRUE(noneLeft.Applied());
+        EXPECT_EQ(SpareDescriptors(1), 0);
+        FServices.Write(file, "XXXX", 4);
+        EXPECT_NO_THROW(FServices.Close(file));
+        EXPECT_NO_THROW(FServices.Delete(file, "file"));
+    }
+    EXPECT_FALSE(Exists("file"));
 }
 
 // Between the close and the delete another program may put something else

@@ -308,6 +308,14 @@ TEST(FormatSettings, FromTheLocaleData)
         {"too long, bare in its order", "%A, %d ta %b, %Y", "%H:%M:%S %Z", "", "", "", ",", "05 01 1997", "14:07:09",
          "1,234,567"},
         {"Basque, year first", "%a, %Y.eko %bren %da", "%T", "", "", "", ".", "1997.01.05", "14:07:09", "1.234.567"},
+        // Chinese (Hong Kong, China): the unit after the last field stays when
+        // the weekday or zone after it goes; a separator before them goes.
+        {"Hong Kong, a weekday and a zone after the units", "%Y年%m月%d日 %A", "%p %I時%M分%S秒 %Z", "%p %I:%M:%S",
+         "上午", "下午", ",", "1997年01月05日", "下午 02時07分09秒", "1,234,567"},
+        {"China, a zone after the units", "%Y年%m月%d日", "%H时%M分%S秒 %Z", "", "", "", ",", "1997年01月05日",
+         "14时07分09秒", "1,234,567"},
+        {"a weekday after a comma", "%d.%m.%Y, %A", "%H.%M.%S %z", "", "", "", ".", "05.01.1997", "14.07.09",
+         "1.234.567"},
         {"no day, month or year", "%A", "%Z", "", "", "", ",", "1/5/97", "2:07:09 pm", "1,234,567"},
         {"empty markers", "%d/%m/%Y", "%r", "%I:%M:%S %p", "", "", ",", "05/01/1997", "02:07:09 ", "1,234,567"},
     };

@@ -1,18 +1,23 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include "platform/system/Exception.h"
+#include "platform/system/SpareDescriptors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/InputGate.h"
 #include "platform/widgets/ListBox.h"
+#include "support/DescriptorLimit.h"
 
 TEST(TitleFromFileName, NameWithoutDirectoryAndExtensionInLowerCase)
 {
@@ -116,6 +121,38 @@ TEST(ReportBox, PreviouslyActiveWindowIsActiveAgain)
     QCoreApplication::processEvents();
     EXPECT_TRUE(sawModalBox);
     EXPECT_TRUE(form.isActiveWindow());
+}
+
+// Out of descriptors no box can show its text: the report goes to standard
+// error, with the program's title, and no modal loop is run.
+TEST(ReportBox, WithNoDescriptorLeftGoesToStandardError)
+{
+    QTemporaryFile captured;
+    ASSERT_TRUE(captured.open());
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(captured.handle(), STDERR_FILENO), STDERR_FILENO);
+    bool sawModalBox = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            sawModalBox = true;
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    {
+        const TDescriptorLimit noneLeft(kReportDescriptors - 1);
+        EXPECT_TRUE(noneLeft.Applied());
+        TApplication::ShowReportBox({"Too many open files.", "vivivodod"});
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sawModalBox);
+    // The file's offset is the one standard error wrote at.
+    ASSERT_TRUE(captured.seek(0));
+    EXPECT_EQ(captured.readAll().toStdString(), "vivivodod: Too many open files.\n");
 }
 
 namespace {
