@@ -87,7 +87,9 @@ void RunBesideLoop(const std::function<void()>& work)
             state.Changed.notify_all();
         }
     }
-    state.Worker.join();
+    // EndWorkBesideLoop, called from an event of this loop, may have joined it.
+    if (state.Worker.joinable())
+        state.Worker.join();
     std::exception_ptr failure;
     {
         const std::lock_guard lock(state.Mutex);
