@@ -6,13 +6,14 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 
 namespace {
 
 // One call handed to the loop's thread. Shared, so that a call the worker
-// has stopped waiting for can still arrive safely.
+// has stopped waiting for can still be dropped safely.
 struct TLoopCall {
     std::function<void()> Body;
     std::exception_ptr Failure;
@@ -25,6 +26,8 @@ struct TBesideState {
     bool Running = false;
     bool Finished = false;
     bool LoopGone = false;
+    std::shared_ptr<TLoopCall> Pending; // the worker waits for one call at a time
+    QObject* Receiver = nullptr;        // lives on the loop's thread while work runs
     std::thread Worker;
     std::exception_ptr Failure;
 };
@@ -41,6 +44,72 @@ bool OnLoopThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
     return !application || QThread::currentThread() == application->thread();
+}
+
+// Qt's queue carries only an empty event to wake the loop's thread; what is
+// handed over (the call, its result, the end of the work) goes through
+// TBesideState under its mutex. So every hand-over is ordered by that mutex,
+// as ThreadSanitizer can see, and a call left over when the work has ended
+// goes with its state, not with a functor in Qt's queue.
+class TWakeUp : public QEvent {
+public:
+    TWakeUp() : QEvent(Kind()) {}
+    static QEvent::Type Kind()
+    {
+        static const QEvent::Type kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+};
+
+class TLoopReceiver : public QObject {
+public:
+    TLoopReceiver(TBesideState& state, QEventLoop& loop) : FState(state), FLoop(loop) {}
+
+protected:
+    void customEvent(QEvent*) override { Serve(); }
+
+private:
+    // Each call comes with a wake-up of its own, so it is served in turn
+    // with the events posted before it.
+    void Serve()
+    {
+        std::shared_ptr<TLoopCall> handed;
+        {
+            const std::lock_guard lock(FState.Mutex);
+            // A call that came before the loop was gone has been refused.
+            if (FState.LoopGone)
+                FState.Pending.reset();
+            if (!FState.Pending) {
+                if (FState.Finished)
+                    FLoop.quit();
+                return;
+            }
+            handed = std::move(FState.Pending);
+        }
+        std::exception_ptr failure;
+        try {
+            handed->Body();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            // The worker keeps the last reference: what the call threw is let
+            // go on its thread only.
+            const std::lock_guard lock(FState.Mutex);
+            handed->Failure = std::move(failure);
+            handed->Done = true;
+            handed.reset();
+        }
+        FState.Changed.notify_all();
+    }
+
+    TBesideState& FState;
+    QEventLoop& FLoop;
+};
+
+void WakeLoopThread(const TBesideState& state)
+{
+    QCoreApplication::postEvent(state.Receiver, new TWakeUp);
 }
 
 } // namespace
@@ -62,7 +131,9 @@ void RunBesideLoop(const std::function<void()>& work)
         state.Failure = nullptr;
     }
     QEventLoop loop;
-    state.Worker = std::thread([&state, &work, &loop] {
+    TLoopReceiver receiver(state, loop);
+    state.Receiver = &receiver;
+    state.Worker = std::thread([&state, &work] {
         std::exception_ptr failure;
         try {
             work();
@@ -75,7 +146,7 @@ void RunBesideLoop(const std::function<void()>& work)
             state.Finished = true;
         }
         state.Changed.notify_all();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        WakeLoopThread(state);
     });
     // The loop ends early only when the whole program is asked to end: the
     // work's calls are then refused, so that it ends without the window.
@@ -95,6 +166,8 @@ void RunBesideLoop(const std::function<void()>& work)
         const std::lock_guard lock(state.Mutex);
         failure = state.Failure;
         state.Failure = nullptr;
+        state.Pending.reset();
+        state.Receiver = nullptr;
         state.Running = false;
         state.LoopGone = false;
     }
@@ -111,34 +184,13 @@ void CallOnLoopThread(const std::function<void()>& call)
     TBesideState& state = State();
     auto handed = std::make_shared<TLoopCall>();
     handed->Body = call;
-    {
-        const std::lock_guard lock(state.Mutex);
-        if (state.LoopGone)
-            throw ELoopGone();
-    }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [handed, &state] {
-            {
-                const std::lock_guard lock(state.Mutex);
-                if (state.LoopGone)
-                    return;
-            }
-            std::exception_ptr failure;
-            try {
-                handed->Body();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            {
-                const std::lock_guard lock(state.Mutex);
-                handed->Failure = failure;
-                handed->Done = true;
-            }
-            state.Changed.notify_all();
-        },
-        Qt::QueuedConnection);
     std::unique_lock lock(state.Mutex);
+    if (state.LoopGone)
+        throw ELoopGone();
+    if (!state.Receiver)
+        throw std::logic_error("CallOnLoopThread: no work runs beside the loop");
+    state.Pending = handed;
+    WakeLoopThread(state);
     state.Changed.wait(lock, [&] { return handed->Done || state.LoopGone; });
     if (!handed->Done)
         throw ELoopGone();

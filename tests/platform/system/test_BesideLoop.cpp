@@ -24,13 +24,21 @@ enum class TFrom {
     LoopThreadBesideWork, // the loop's thread, between two events, while work runs beside it
 };
 
+// When the loop's thread ends the work's calls (EndWorkBesideLoop, as when
+// the program ends from inside the loop: exit() on a lost display).
+enum class TLoopGone {
+    Never,
+    AsTheWorkerCalls,  // from another event, once the worker is about to call
+    WithTheCallQueued, // as the loop's thread is woken for the call
+};
+
 enum class TOutcome { Returned, ThrewTheCallsError, ThrewLoopGone, ThrewOther };
 
 struct THandOverCase {
     const char* Name;
     TFrom From;
     bool CallThrows;
-    bool LoopGoneFirst; // EndWorkBesideLoop once the worker is about to call
+    TLoopGone LoopGone;
     int Calls;
     // What is seen:
     TOutcome Outcome; // of the last call
@@ -86,6 +94,23 @@ void MakeCalls(const THandOverCase& row, TSeen& seen)
     }
 }
 
+// Ends the work's calls as the loop's thread is woken for the first of them
+// (the only events of a type of their own here), before it serves the call.
+class TEndAtWakeUp : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() >= QEvent::User && !FEnded) {
+            FEnded = true;
+            EXPECT_EQ(EndWorkBesideLoop(), nullptr) << "the work ended by itself";
+        }
+        return false;
+    }
+
+private:
+    bool FEnded = false;
+};
+
 TSeen HandOver(const THandOverCase& row)
 {
     TSeen seen;
@@ -104,16 +129,16 @@ TSeen HandOver(const THandOverCase& row)
         break;
     }
     case TFrom::Worker: {
-        // As when the program ends from inside the loop (exit() on a lost
-        // display): the loop's thread, busy with another event, ends the
-        // work's calls and waits for the work.
         std::promise<void> aboutToCall;
         std::future<void> aboutToCallSeen = aboutToCall.get_future();
-        if (row.LoopGoneFirst)
+        if (row.LoopGone == TLoopGone::AsTheWorkerCalls)
             QTimer::singleShot(0, [&aboutToCallSeen] {
                 aboutToCallSeen.wait();
                 EXPECT_EQ(EndWorkBesideLoop(), nullptr) << "the work ended by itself";
             });
+        TEndAtWakeUp endAtWakeUp;
+        if (row.LoopGone == TLoopGone::WithTheCallQueued)
+            QCoreApplication::instance()->installEventFilter(&endAtWakeUp);
         RunBesideLoop([&] {
             aboutToCall.set_value();
             MakeCalls(row, seen);
@@ -146,17 +171,21 @@ const char* OutcomeName(TOutcome outcome)
 TEST(BesideLoop, CallOnLoopThreadHandsOverAndBack)
 {
     using O = TOutcome;
+    using G = TLoopGone;
     const THandOverCase cases[] = {
-        {"from the worker with the loop running", TFrom::Worker, false, false, 1, O::Returned, 1, true},
-        {"from the worker, calls one after another", TFrom::Worker, false, false, 3, O::Returned, 3, true},
-        {"from the worker, the call throws", TFrom::Worker, true, false, 1, O::ThrewTheCallsError, 1, true},
-        {"from the loop's own thread: inline", TFrom::LoopThread, false, false, 1, O::Returned, 1, false},
-        {"from the loop's own thread, the call throws", TFrom::LoopThread, true, false, 1, O::ThrewTheCallsError, 1,
+        {"from the worker with the loop running", TFrom::Worker, false, G::Never, 1, O::Returned, 1, true},
+        {"from the worker, calls one after another", TFrom::Worker, false, G::Never, 3, O::Returned, 3, true},
+        {"from the worker, the call throws", TFrom::Worker, true, G::Never, 1, O::ThrewTheCallsError, 1, true},
+        {"from the loop's own thread: inline", TFrom::LoopThread, false, G::Never, 1, O::Returned, 1, false},
+        {"from the loop's own thread, the call throws", TFrom::LoopThread, true, G::Never, 1, O::ThrewTheCallsError, 1,
          false},
-        {"from the loop's own thread while work runs beside", TFrom::LoopThreadBesideWork, false, false, 1, O::Returned,
-         1, false},
-        {"from the worker when the loop is gone", TFrom::Worker, false, true, 1, O::ThrewLoopGone, 0, false},
-        {"from the worker, again after the loop is gone", TFrom::Worker, false, true, 2, O::ThrewLoopGone, 0, false},
+        {"from the loop's own thread while work runs beside", TFrom::LoopThreadBesideWork, false, G::Never, 1,
+         O::Returned, 1, false},
+        {"from the worker as the loop goes", TFrom::Worker, false, G::AsTheWorkerCalls, 1, O::ThrewLoopGone, 0, false},
+        {"from the worker, again after the loop is gone", TFrom::Worker, false, G::AsTheWorkerCalls, 2,
+         O::ThrewLoopGone, 0, false},
+        {"from the worker, its call queued when the loop goes", TFrom::Worker, false, G::WithTheCallQueued, 1,
+         O::ThrewLoopGone, 0, false},
     };
     for (const THandOverCase& row : cases) {
         SCOPED_TRACE(row.Name);
@@ -176,8 +205,8 @@ TEST(BesideLoop, CallOnLoopThreadHandsOverAndBack)
 // Work may run again once a work has ended, also after its loop was gone.
 TEST(BesideLoop, WorkRunsAgainAfterTheLoopWasGone)
 {
-    HandOver({"loop gone", TFrom::Worker, false, true, 1, TOutcome::ThrewLoopGone, 0, false});
-    const TSeen seen = HandOver({"again", TFrom::Worker, false, false, 1, TOutcome::Returned, 1, true});
+    HandOver({"loop gone", TFrom::Worker, false, TLoopGone::WithTheCallQueued, 1, TOutcome::ThrewLoopGone, 0, false});
+    const TSeen seen = HandOver({"again", TFrom::Worker, false, TLoopGone::Never, 1, TOutcome::Returned, 1, true});
     EXPECT_STREQ(OutcomeName(seen.Outcome), OutcomeName(TOutcome::Returned));
     EXPECT_EQ(seen.Value, kValue);
 }
