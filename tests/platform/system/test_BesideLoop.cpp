@@ -1,16 +1,14 @@
 // How a call reaches the loop's thread and what comes back: from the work
 // beside the loop, from the loop's own thread, when the call throws, and when
 // the loop is gone. A fault here hangs the test (a deadlock) or aborts it.
-#include <atomic>
 #include <future>
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -62,22 +60,34 @@ bool OnTheLoopThread()
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+// Counts the events posted to it before each call; lives on the loop's
+// thread, and only that thread counts and reads the count.
+class TPostedBefore : public QObject {
+public:
+    void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    int Delivered() const { return FDelivered; }
+
+protected:
+    void customEvent(QEvent*) override { ++FDelivered; }
+
+private:
+    int FDelivered = 0;
+};
+
 // Makes the row's calls from the calling thread. Before each, an event is
 // posted to the loop's thread: a call through the queue comes after it, an
 // inline call before it.
-void MakeCalls(const THandOverCase& row, TSeen& seen)
+void MakeCalls(const THandOverCase& row, TPostedBefore& posted, TSeen& seen)
 {
     for (int call = 0; call < row.Calls; ++call) {
-        auto posted = std::make_shared<std::atomic<bool>>(false);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [posted] { *posted = true; }, Qt::QueuedConnection);
+        posted.Post();
         try {
             // Captures only what outlives the worker: a call refused after the
             // worker has gone must not run.
-            CallOnLoopThread([&row, &seen, posted] {
+            CallOnLoopThread([&row, &posted, &seen, call] {
                 ++seen.BodyRuns;
                 seen.BodyOnLoopThread = seen.BodyOnLoopThread && OnTheLoopThread();
-                seen.ThroughTheQueue = *posted;
+                seen.ThroughTheQueue = posted.Delivered() > call;
                 if (row.CallThrows)
                     throw std::runtime_error(kCallsError);
                 seen.Value = kValue;
@@ -95,12 +105,16 @@ void MakeCalls(const THandOverCase& row, TSeen& seen)
 }
 
 // Ends the work's calls as the loop's thread is woken for the first of them
-// (the only events of a type of their own here), before it serves the call.
+// (the only other events of a type of their own here), before it serves the
+// call.
 class TEndAtWakeUp : public QObject {
+public:
+    explicit TEndAtWakeUp(const TPostedBefore& posted) : FPosted(posted) {}
+
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() >= QEvent::User && !FEnded) {
+        if (watched != &FPosted && event->type() >= QEvent::User && !FEnded) {
             FEnded = true;
             EXPECT_EQ(EndWorkBesideLoop(), nullptr) << "the work ended by itself";
         }
@@ -108,21 +122,23 @@ protected:
     }
 
 private:
+    const TPostedBefore& FPosted;
     bool FEnded = false;
 };
 
 TSeen HandOver(const THandOverCase& row)
 {
     TSeen seen;
+    TPostedBefore posted;
     switch (row.From) {
     case TFrom::LoopThread:
-        MakeCalls(row, seen);
+        MakeCalls(row, posted, seen);
         break;
     case TFrom::LoopThreadBesideWork: {
         std::promise<void> called;
         std::future<void> calledSeen = called.get_future();
         QTimer::singleShot(0, [&] {
-            MakeCalls(row, seen);
+            MakeCalls(row, posted, seen);
             called.set_value();
         });
         RunBesideLoop([&calledSeen] { calledSeen.wait(); });
@@ -136,12 +152,12 @@ TSeen HandOver(const THandOverCase& row)
                 aboutToCallSeen.wait();
                 EXPECT_EQ(EndWorkBesideLoop(), nullptr) << "the work ended by itself";
             });
-        TEndAtWakeUp endAtWakeUp;
+        TEndAtWakeUp endAtWakeUp(posted);
         if (row.LoopGone == TLoopGone::WithTheCallQueued)
             QCoreApplication::instance()->installEventFilter(&endAtWakeUp);
         RunBesideLoop([&] {
             aboutToCall.set_value();
-            MakeCalls(row, seen);
+            MakeCalls(row, posted, seen);
         });
         break;
     }
