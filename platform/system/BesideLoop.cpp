@@ -6,7 +6,6 @@
 #include <thread>
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 
@@ -46,32 +45,20 @@ bool OnLoopThread()
     return !application || QThread::currentThread() == application->thread();
 }
 
-// Qt's queue carries only an empty event to wake the loop's thread; what is
-// handed over (the call, its result, the end of the work) goes through
-// TBesideState under its mutex. So every hand-over is ordered by that mutex,
-// as ThreadSanitizer can see, and a call left over when the work has ended
-// goes with its state, not with a functor in Qt's queue.
-class TWakeUp : public QEvent {
-public:
-    TWakeUp() : QEvent(Kind()) {}
-    static QEvent::Type Kind()
-    {
-        static const QEvent::Type kind = QEvent::Type(QEvent::registerEventType());
-        return kind;
-    }
-};
-
+// Qt's queue carries only a wake-up, a queued call by name that Qt's own
+// library makes and frees; what is handed over (the call, its result, the
+// end of the work) goes through TBesideState under its mutex. So every
+// hand-over is ordered by that mutex, as ThreadSanitizer can see (it does not
+// see Qt's own locks), and a call left over when the work has ended goes with
+// its state, not with a functor in Qt's queue.
 class TLoopReceiver : public QObject {
+    Q_OBJECT
 public:
     TLoopReceiver(TBesideState& state, QEventLoop& loop) : FState(state), FLoop(loop) {}
 
-protected:
-    void customEvent(QEvent*) override { Serve(); }
-
-private:
     // Each call comes with a wake-up of its own, so it is served in turn
     // with the events posted before it.
-    void Serve()
+    Q_INVOKABLE void Serve()
     {
         std::shared_ptr<TLoopCall> handed;
         {
@@ -103,13 +90,14 @@ private:
         FState.Changed.notify_all();
     }
 
+private:
     TBesideState& FState;
     QEventLoop& FLoop;
 };
 
 void WakeLoopThread(const TBesideState& state)
 {
-    QCoreApplication::postEvent(state.Receiver, new TWakeUp);
+    QMetaObject::invokeMethod(state.Receiver, "Serve", Qt::QueuedConnection);
 }
 
 } // namespace
@@ -213,3 +201,5 @@ std::exception_ptr EndWorkBesideLoop()
     const std::lock_guard lock(state.Mutex);
     return state.Failure;
 }
+
+#include "BesideLoop.moc"

@@ -60,15 +60,16 @@ bool OnTheLoopThread()
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// Counts the events posted to it before each call; lives on the loop's
-// thread, and only that thread counts and reads the count.
+// Counts the calls queued to it before each call; lives on the loop's
+// thread, and only that thread counts and reads the count. Queued by name, so
+// that Qt makes and frees the event (ThreadSanitizer sees nothing of Qt's
+// queue).
 class TPostedBefore : public QObject {
+    Q_OBJECT
 public:
-    void Post() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    void Post() { QMetaObject::invokeMethod(this, "Count", Qt::QueuedConnection); }
     int Delivered() const { return FDelivered; }
-
-protected:
-    void customEvent(QEvent*) override { ++FDelivered; }
+    Q_INVOKABLE void Count() { ++FDelivered; }
 
 private:
     int FDelivered = 0;
@@ -105,8 +106,7 @@ void MakeCalls(const THandOverCase& row, TPostedBefore& posted, TSeen& seen)
 }
 
 // Ends the work's calls as the loop's thread is woken for the first of them
-// (the only other events of a type of their own here), before it serves the
-// call.
+// (the only other queued call here), before it serves the call.
 class TEndAtWakeUp : public QObject {
 public:
     explicit TEndAtWakeUp(const TPostedBefore& posted) : FPosted(posted) {}
@@ -114,7 +114,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != &FPosted && event->type() >= QEvent::User && !FEnded) {
+        if (watched != &FPosted && event->type() == QEvent::MetaCall && !FEnded) {
             FEnded = true;
             EXPECT_EQ(EndWorkBesideLoop(), nullptr) << "the work ended by itself";
         }
@@ -237,3 +237,5 @@ TEST(BesideLoop, WhatTheWorkThrowsReachesTheLoopsThread)
         EXPECT_STREQ(error.what(), "the work's own error");
     }
 }
+
+#include "test_BesideLoop.moc"
