@@ -10,23 +10,49 @@
 # names other labels to leave out as one regular expression. What is left out
 # is not built, nor are the benchmarks. The end-to-end tests run after the
 # others, one at a time; the rest run in parallel, one per core.
+# "scripts/sanitize.sh thread [ctest arguments]" builds with ThreadSanitizer
+# into build-tsan/ instead and runs the tests that need no display (unit and
+# offscreen widget tests; by default neither the end-to-end nor the picture
+# tests are built), with Qt's libraries passed over as tests/sanitizers/tsan.supp
+# says. A race or a lock-order inversion fails its test.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
-skip=${VIVIVODOD_SANITIZE_SKIP:-artifacts}
+if [ "${1:-}" = thread ]; then
+    shift
+    build=build-tsan
+    sanitize=thread
+    skip=${VIVIVODOD_SANITIZE_SKIP:-artifacts|e2e}
+    # Neither the format and include checks nor the package build run code
+    # of the program's.
+    leave_out="$skip|habits|packaging"
+else
+    build=build-asan
+    sanitize=ON
+    skip=${VIVIVODOD_SANITIZE_SKIP:-artifacts}
+    leave_out=$skip
+fi
 scripts/setup.sh --test >/dev/null
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIVIVODOD_TESTS=ON -DVIVIVODOD_SANITIZE=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIVIVODOD_TESTS=ON "-DVIVIVODOD_SANITIZE=$sanitize" \
     -DVIVIVODOD_BENCHMARKS=OFF "-DVIVIVODOD_SKIP_LABELS=$skip" ${VIVIVODOD_CMAKE_ARGS:-}
-cmake --build build-asan
+cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp
-cd build-asan
+export TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp second_deadlock_stack=1"
+run=
+if [ "$sanitize" = thread ] && [ "$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0)" -gt 28 ]; then
+    # This compiler's ThreadSanitizer finds no room for its shadow memory
+    # among addresses randomised over more bits (newer kernels' setting): the
+    # tests run without that randomisation.
+    run="setarch $(uname -m) -R"
+fi
+cd "$build"
 if [ "$#" -gt 0 ]; then
-    ctest --output-on-failure --no-tests=error --timeout 900 -LE "$skip" "$@"
+    $run ctest --output-on-failure --no-tests=error --timeout 900 -LE "$leave_out" "$@"
     exit
 fi
-ctest --output-on-failure --no-tests=error --timeout 900 -j"$(nproc)" -LE "$skip|e2e"
+$run ctest --output-on-failure --no-tests=error --timeout 900 -j"$(nproc)" -LE "$leave_out|e2e"
 if ! printf 'e2e\n' | grep -Eqx "$skip"; then
-    ctest --output-on-failure --no-tests=error --timeout 900 -L e2e
+    $run ctest --output-on-failure --no-tests=error --timeout 900 -L e2e
 fi

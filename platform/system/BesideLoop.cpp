@@ -12,7 +12,7 @@
 namespace {
 
 // One call handed to the loop's thread. Shared, so that a call the worker
-// has stopped waiting for can still arrive safely.
+// has stopped waiting for can still be dropped safely.
 struct TLoopCall {
     std::function<void()> Body;
     std::exception_ptr Failure;
@@ -25,6 +25,8 @@ struct TBesideState {
     bool Running = false;
     bool Finished = false;
     bool LoopGone = false;
+    std::shared_ptr<TLoopCall> Pending; // the worker waits for one call at a time
+    QObject* Receiver = nullptr;        // lives on the loop's thread while work runs
     std::thread Worker;
     std::exception_ptr Failure;
 };
@@ -41,6 +43,61 @@ bool OnLoopThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
     return !application || QThread::currentThread() == application->thread();
+}
+
+// Qt's queue carries only a wake-up, a queued call by name that Qt's own
+// library makes and frees; what is handed over (the call, its result, the
+// end of the work) goes through TBesideState under its mutex. So every
+// hand-over is ordered by that mutex, as ThreadSanitizer can see (it does not
+// see Qt's own locks), and a call left over when the work has ended goes with
+// its state, not with a functor in Qt's queue.
+class TLoopReceiver : public QObject {
+    Q_OBJECT
+public:
+    TLoopReceiver(TBesideState& state, QEventLoop& loop) : FState(state), FLoop(loop) {}
+
+    // Each call comes with a wake-up of its own, so it is served in turn
+    // with the events posted before it.
+    Q_INVOKABLE void Serve()
+    {
+        std::shared_ptr<TLoopCall> handed;
+        {
+            const std::lock_guard lock(FState.Mutex);
+            // A call that came before the loop was gone has been refused.
+            if (FState.LoopGone)
+                FState.Pending.reset();
+            if (!FState.Pending) {
+                if (FState.Finished)
+                    FLoop.quit();
+                return;
+            }
+            handed = std::move(FState.Pending);
+        }
+        std::exception_ptr failure;
+        try {
+            handed->Body();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            // The worker keeps the last reference: what the call threw is let
+            // go on its thread only.
+            const std::lock_guard lock(FState.Mutex);
+            handed->Failure = std::move(failure);
+            handed->Done = true;
+            handed.reset();
+        }
+        FState.Changed.notify_all();
+    }
+
+private:
+    TBesideState& FState;
+    QEventLoop& FLoop;
+};
+
+void WakeLoopThread(const TBesideState& state)
+{
+    QMetaObject::invokeMethod(state.Receiver, "Serve", Qt::QueuedConnection);
 }
 
 } // namespace
@@ -62,7 +119,9 @@ void RunBesideLoop(const std::function<void()>& work)
         state.Failure = nullptr;
     }
     QEventLoop loop;
-    state.Worker = std::thread([&state, &work, &loop] {
+    TLoopReceiver receiver(state, loop);
+    state.Receiver = &receiver;
+    state.Worker = std::thread([&state, &work] {
         std::exception_ptr failure;
         try {
             work();
@@ -75,7 +134,7 @@ void RunBesideLoop(const std::function<void()>& work)
             state.Finished = true;
         }
         state.Changed.notify_all();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        WakeLoopThread(state);
     });
     // The loop ends early only when the whole program is asked to end: the
     // work's calls are then refused, so that it ends without the window.
@@ -87,12 +146,16 @@ void RunBesideLoop(const std::function<void()>& work)
             state.Changed.notify_all();
         }
     }
-    state.Worker.join();
+    // EndWorkBesideLoop, called from an event of this loop, may have joined it.
+    if (state.Worker.joinable())
+        state.Worker.join();
     std::exception_ptr failure;
     {
         const std::lock_guard lock(state.Mutex);
         failure = state.Failure;
         state.Failure = nullptr;
+        state.Pending.reset();
+        state.Receiver = nullptr;
         state.Running = false;
         state.LoopGone = false;
     }
@@ -109,34 +172,13 @@ void CallOnLoopThread(const std::function<void()>& call)
     TBesideState& state = State();
     auto handed = std::make_shared<TLoopCall>();
     handed->Body = call;
-    {
-        const std::lock_guard lock(state.Mutex);
-        if (state.LoopGone)
-            throw ELoopGone();
-    }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [handed, &state] {
-            {
-                const std::lock_guard lock(state.Mutex);
-                if (state.LoopGone)
-                    return;
-            }
-            std::exception_ptr failure;
-            try {
-                handed->Body();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            {
-                const std::lock_guard lock(state.Mutex);
-                handed->Failure = failure;
-                handed->Done = true;
-            }
-            state.Changed.notify_all();
-        },
-        Qt::QueuedConnection);
     std::unique_lock lock(state.Mutex);
+    if (state.LoopGone)
+        throw ELoopGone();
+    if (!state.Receiver)
+        throw std::logic_error("CallOnLoopThread: no work runs beside the loop");
+    state.Pending = handed;
+    WakeLoopThread(state);
     state.Changed.wait(lock, [&] { return handed->Done || state.LoopGone; });
     if (!handed->Done)
         throw ELoopGone();
@@ -159,3 +201,5 @@ std::exception_ptr EndWorkBesideLoop()
     const std::lock_guard lock(state.Mutex);
     return state.Failure;
 }
+
+#include "BesideLoop.moc"

@@ -25,7 +25,11 @@ void RunBesideLoop(const std::function<void()>& work);
 
 // From the work's thread: runs call on the loop's thread, between two events,
 // waits for it and passes back what it threw. From the loop's thread itself
-// (no work beside it) it simply calls.
+// it simply calls. No other thread may hand calls over; while no work runs,
+// one that tries gets std::logic_error.
+// Not Qt's invokeMethod with Qt::BlockingQueuedConnection: that deadlocks when
+// called from the receiver's own thread, aborts the program when the slot
+// throws, and leaves a worker blocked in it for ever once the loop is gone.
 void CallOnLoopThread(const std::function<void()>& call);
 
 template <class Result> Result CallOnLoopThreadFor(const std::function<Result()>& call)

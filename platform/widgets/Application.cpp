@@ -184,11 +184,32 @@ void TApplication::HandleException(const std::exception& failure)
 {
     const TErrorReport report = ReportFor(failure);
     // A failure of work beside the loop is reported by the loop's thread,
-    // in the order the failures came.
+    // in the order the failures came. The report goes over under a mutex of
+    // ours, Qt's queue carrying only a call by name that Qt's library makes
+    // and frees: a queued functor and what it holds would be ordered by Qt's
+    // own atomics alone, which ThreadSanitizer does not see in Debian's Qt.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, report] { QueueReport(report); }, Qt::QueuedConnection);
+        {
+            const std::lock_guard lock(FBesideMutex);
+            FBesideReports.push_back(report);
+        }
+        QMetaObject::invokeMethod(this, "TakeBesideReport", Qt::QueuedConnection);
         return;
+    }
+    QueueReport(report);
+}
+
+// One report for each queued call, so that each comes in turn with the events
+// posted before it.
+void TApplication::TakeBesideReport()
+{
+    TErrorReport report;
+    {
+        const std::lock_guard lock(FBesideMutex);
+        if (FBesideReports.empty())
+            return;
+        report = FBesideReports.front();
+        FBesideReports.erase(FBesideReports.begin());
     }
     QueueReport(report);
 }

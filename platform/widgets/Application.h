@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include <QIcon>
@@ -46,6 +47,7 @@ int RunModalBox(QMessageBox& box);
 // loop and the standard error report. One exists while the program runs (the
 // global Application); it needs the QApplication to exist already.
 class TApplication : public QObject, public TFormKeeper {
+    Q_OBJECT
 public:
     explicit TApplication(const QString& programFileName);
     ~TApplication() override;
@@ -104,6 +106,9 @@ public:
     void MainFormMinimized(bool minimized) override;
 
 private:
+    // Takes the first report of work beside the loop (HandleException on its
+    // thread), queued by name.
+    Q_INVOKABLE void TakeBesideReport();
     QString FTitle;
     QIcon FIcon;
     std::vector<TForm*> FForms;
@@ -117,6 +122,9 @@ private:
 
     TReportFunction FReport;
     std::vector<TErrorReport> FPendingReports;
+    // Reports of work beside the loop, not yet taken by the loop's thread.
+    std::mutex FBesideMutex;
+    std::vector<TErrorReport> FBesideReports;
     bool FReporting = false;
     TBoundaryHandler FPreviousHandler;
     std::vector<QPointer<TForm>> FHiddenWithMainForm;
