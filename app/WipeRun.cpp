@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -41,8 +42,10 @@ std::atomic<TWipeRun*> GRunning{nullptr};
 //    and only the command re-reads it), so its entries are read at once on
 //    the first count, and again after each re-read;
 //  - setting the gauge to the position it has changes nothing, so an equal
-//    position is not handed over; a new one goes with the gauge's update, or
-//    before the next operation.
+//    position is not handed over; a new one goes with the gauge's update,
+//    which is not waited for (the loop's thread paints the positions in
+//    order, the latest one at least, and the file's delete need not wait for
+//    the screen), or else before the next operation.
 // Once the loop's thread has stopped (the program is ending), the operations
 // do nothing and the question is answered with Cancel. Its state is the
 // command's thread's alone: Reset comes before that thread starts.
@@ -91,8 +94,18 @@ public:
     void UpdateGauge() override
     {
         // Nothing is pending when the position did not change.
-        if (FPendingPosition)
-            Call([this] { FRun.FWindow.Gauge->Update(); });
+        if (!FPendingPosition)
+            return;
+        const int position = *std::exchange(FPendingPosition, std::nullopt);
+        try {
+            PostToLoopThread([this, position] {
+                TProgress& gauge = *FRun.FWindow.Gauge;
+                gauge.SetPosition(static_cast<std::int16_t>(position));
+                gauge.Update();
+            });
+        } catch (const ELoopGone&) {
+            // No window left to show anything in.
+        }
     }
 
     void SetScreenCursorBusy(bool busy) override

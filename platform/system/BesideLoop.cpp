@@ -4,10 +4,13 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+
+#include "platform/system/ExceptionBoundary.h"
 
 namespace {
 
@@ -26,6 +29,7 @@ struct TBesideState {
     bool Finished = false;
     bool LoopGone = false;
     std::shared_ptr<TLoopCall> Pending; // the worker waits for one call at a time
+    std::function<void()> Posted;       // the latest call handed over without waiting
     QObject* Receiver = nullptr;        // lives on the loop's thread while work runs
     std::thread Worker;
     std::exception_ptr Failure;
@@ -61,18 +65,36 @@ public:
     Q_INVOKABLE void Serve()
     {
         std::shared_ptr<TLoopCall> handed;
+        std::function<void()> posted;
         {
             const std::lock_guard lock(FState.Mutex);
             // A call that came before the loop was gone has been refused.
-            if (FState.LoopGone)
+            if (FState.LoopGone) {
                 FState.Pending.reset();
-            if (!FState.Pending) {
+                FState.Posted = nullptr;
+            }
+            // A call posted before the one waited for runs first.
+            posted = std::exchange(FState.Posted, nullptr);
+            handed = std::move(FState.Pending);
+            if (!handed && !posted) {
                 if (FState.Finished)
                     FLoop.quit();
                 return;
             }
-            handed = std::move(FState.Pending);
         }
+        if (posted)
+            RunInBoundary(posted);
+        if (handed)
+            Run(std::move(handed));
+        // The wake-up of the work's end may have come first.
+        const std::lock_guard lock(FState.Mutex);
+        if (FState.Finished && !FState.Pending && !FState.Posted)
+            FLoop.quit();
+    }
+
+private:
+    void Run(std::shared_ptr<TLoopCall> handed)
+    {
         std::exception_ptr failure;
         try {
             handed->Body();
@@ -90,7 +112,6 @@ public:
         FState.Changed.notify_all();
     }
 
-private:
     TBesideState& FState;
     QEventLoop& FLoop;
 };
@@ -155,6 +176,7 @@ void RunBesideLoop(const std::function<void()>& work)
         failure = state.Failure;
         state.Failure = nullptr;
         state.Pending.reset();
+        state.Posted = nullptr;
         state.Receiver = nullptr;
         state.Running = false;
         state.LoopGone = false;
@@ -184,6 +206,25 @@ void CallOnLoopThread(const std::function<void()>& call)
         throw ELoopGone();
     if (handed->Failure)
         std::rethrow_exception(handed->Failure);
+}
+
+void PostToLoopThread(std::function<void()> call)
+{
+    if (OnLoopThread()) {
+        RunInBoundary(call);
+        return;
+    }
+    TBesideState& state = State();
+    const std::lock_guard lock(state.Mutex);
+    if (state.LoopGone)
+        throw ELoopGone();
+    if (!state.Receiver)
+        throw std::logic_error("PostToLoopThread: no work runs beside the loop");
+    // One wake-up serves the latest call posted until then.
+    const bool wake = !state.Posted;
+    state.Posted = std::move(call);
+    if (wake)
+        WakeLoopThread(state);
 }
 
 std::exception_ptr EndWorkBesideLoop()

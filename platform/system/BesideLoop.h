@@ -32,6 +32,13 @@ void RunBesideLoop(const std::function<void()>& work);
 // throws, and leaves a worker blocked in it for ever once the loop is gone.
 void CallOnLoopThread(const std::function<void()>& call);
 
+// From the work's thread: hands call to the loop's thread without waiting for
+// it. It runs before any call handed over after it; of the posted calls not
+// run yet only the latest does, for what only its last value counts in (a
+// gauge's position). What it throws goes to the exception boundary. From the
+// loop's thread itself it simply calls; ELoopGone once the loop is gone.
+void PostToLoopThread(std::function<void()> call);
+
 template <class Result> Result CallOnLoopThreadFor(const std::function<Result()>& call)
 {
     Result result{};

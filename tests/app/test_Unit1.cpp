@@ -71,7 +71,7 @@ private:
 };
 
 // The real file services, noting at each open and delete the state the
-// window is in: cursor, enabled, gauge position and how often it has painted.
+// window is in: cursor and enabled.
 class ObservedFiles : public TPosixFileServices {
 public:
     struct TStep {
@@ -79,8 +79,6 @@ public:
         QByteArray Name;
         TCursor Cursor;
         bool Enabled;
-        int Position;
-        int Paints;
     };
 
     TFileHandle OpenForUpdate(const QByteArray& name) override
@@ -109,30 +107,26 @@ public:
     std::function<void()> BeforeOpen;
     std::function<void()> BeforeDelete;
     std::function<void()> DuringFirstWrite;
-    int GaugePaints = 0;
 
 private:
     void Note(const char* operation, const QByteArray& name)
     {
-        Steps.push_back(
-            {operation, name, Screen->Cursor(), Form1->Enabled(), Form1->Progress1->Position(), GaugePaints});
+        Steps.push_back({operation, name, Screen->Cursor(), Form1->Enabled()});
     }
 };
 
+// Keeps the position each paint of the gauge showed.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(int& paints) : FPaints(paints) {}
+    std::vector<int> Positions;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            ++FPaints;
+            Positions.push_back(static_cast<TProgress*>(watched)->Position());
         return false;
     }
-
-private:
-    int& FPaints;
 };
 
 // A folder of three files and a subfolder as the current directory, and the
@@ -224,7 +218,7 @@ protected:
 
     QByteArray directory;
     ObservedFiles files;
-    PaintCounter paintCounter{files.GaugePaints};
+    PaintCounter paintCounter;
     TApplication application{"/usr/bin/vivivodod"};
     std::vector<TErrorReport> reports;
     std::vector<QByteArray> opened;
@@ -519,19 +513,23 @@ TEST_F(MainWindow, DeleteWipesTheSelectedFilesUnderTheBusyCursor)
     const struct {
         const char* operation;
         const char* name;
-        int position;
-    } expected[] = {{"open", "a.txt", 0}, {"delete", "a.txt", 50}, {"open", "c.txt", 50}, {"delete", "c.txt", 100}};
+    } expected[] = {{"open", "a.txt"}, {"delete", "a.txt"}, {"open", "c.txt"}, {"delete", "c.txt"}};
     for (size_t i = 0; i < files.Steps.size(); ++i) {
         const ObservedFiles::TStep& step = files.Steps[i];
         EXPECT_EQ(step.Operation, expected[i].operation) << i;
         EXPECT_EQ(step.Name, expected[i].name) << i;
         EXPECT_EQ(step.Cursor, crHourGlass) << i;
         EXPECT_FALSE(step.Enabled) << i;
-        EXPECT_EQ(step.Position, expected[i].position) << i;
     }
-    // The gauge has painted its new position before each file is deleted.
-    EXPECT_GT(files.Steps[1].Paints, files.Steps[0].Paints);
-    EXPECT_GT(files.Steps[3].Paints, files.Steps[2].Paints);
+    // The gauge's positions are handed to the window without waiting for its
+    // paint: they are painted in order, rising, and the last (100) before the
+    // window is restored and the gauge goes back to 0.
+    ProcessEvents();
+    const std::vector<int>& painted = paintCounter.Positions;
+    const auto full = std::find(painted.begin(), painted.end(), 100);
+    ASSERT_NE(full, painted.end()) << "100 was never painted";
+    EXPECT_TRUE(std::is_sorted(painted.begin(), full + 1));
+    EXPECT_TRUE(std::all_of(full + 1, painted.end(), [](int position) { return position == 100 || position == 0; }));
 
     EXPECT_EQ(Screen->Cursor(), crDefault);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

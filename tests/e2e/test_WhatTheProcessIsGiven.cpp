@@ -58,7 +58,8 @@ TEST_P(ClosedDescriptors, AWipeCompletesAndSigtermEndsTheProgram)
     int exitCode = 0;
     ASSERT_TRUE(FUser->WaitForExit(exitCode, std::chrono::seconds(5))) << FUser->Diagnostics().toStdString();
     EXPECT_EQ(FUser->KilledBy(), SIGTERM) << FUser->Diagnostics().toStdString();
-    const std::string record = "b\t300 bytes\twiped\nc\t101 bytes\twiped\n2 files: 2 wiped, 0 failed, 0 kept\n";
+    const std::string record =
+        "b\t300 bytes\twiped\nc\t101 bytes\twiped\n2 files: 2 wiped, 0 failed, 0 kept, 0 not reached\n";
     EXPECT_EQ(FUser->Output().contains(record.c_str()), row.RecordShown) << FUser->Output().toStdString();
 }
 
