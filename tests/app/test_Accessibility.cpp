@@ -392,7 +392,8 @@ TEST_F(AccessibleProgram, DeleteAnnouncesTheDisabledWindowTheGaugeAndTheNewRows)
     ProcessEvents();
     recorder.SetOnEvent(nullptr);
     EXPECT_EQ(duringWipe,
-              (std::vector<std::string>{"disabled", "disabled focusable", "disabled focusable multiSelectable"}));
+              (std::vector<std::string>{"disabled busy", "disabled focusable", "disabled focusable multiSelectable"}))
+        << "the window alone reads busy";
     EXPECT_FALSE(Exists("a.txt"));
     EXPECT_FALSE(Exists("b.txt"));
 
@@ -405,8 +406,12 @@ TEST_F(AccessibleProgram, DeleteAnnouncesTheDisabledWindowTheGaugeAndTheNewRows)
     for (const auto& event : recorder.Of(QAccessible::StateChanged, Form1->deletebutton))
         disabling.push_back(event.Changed);
     EXPECT_EQ(disabling, (std::vector<std::string>{"disabled", "disabled"})) << "disabled, then enabled again";
-    EXPECT_EQ(recorder.Of(QAccessible::StateChanged, Form1).size(), 2u);
-    EXPECT_FALSE(Accessible(Form1)->state().disabled);
+    std::vector<std::string> window;
+    for (const auto& event : recorder.Of(QAccessible::StateChanged, Form1))
+        window.push_back(event.Changed);
+    EXPECT_EQ(window, (std::vector<std::string>{"busy", "disabled", "busy", "disabled"}))
+        << "busy around the wipe, disabled while it writes";
+    EXPECT_EQ(StateNames(Accessible(Form1)->state()), "");
 
     EXPECT_EQ(recorder.Of(QAccessible::ObjectReorder, Files()).size(), 1u);
     EXPECT_EQ(Accessible(Files())->childCount(), 1);
