@@ -16,8 +16,8 @@ class QWidget;
 // announcement replaces it. Nothing is done while no assistive tool listens.
 void Announce(QWidget* window, const QString& text);
 
-// The window's announcement, if it has one: the window lists it last among
-// its children.
+// The window's announcement, if it has one; a form lists it last among its
+// children.
 QObject* AnnouncementOf(const QWidget* window);
 
 // The interface of an announcement or of its text; null for any other object.

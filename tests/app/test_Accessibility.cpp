@@ -2,6 +2,7 @@
 // accessibility interfaces on the offscreen platform: each control's role,
 // name, state and actions, the file rows as drawn, and the events that tell
 // of selection, focus, the gauge and the disabled window during a wipe.
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -422,6 +423,8 @@ TEST_F(AccessibleProgram, DeleteAnnouncesTheDisabledWindowTheGaugeAndTheNewRows)
     EXPECT_EQ(QAccessible::accessibleInterface(oldRow), nullptr) << "the rows of the old listing are gone";
 }
 
+namespace {
+
 // How a wipe of a.txt and b.txt ends: as it runs, or stopped by Escape once
 // the first file is done; and what the window's announcement says then.
 struct TWipeEnd {
@@ -441,6 +444,8 @@ void PrintTo(const TWipeEnd& end, std::ostream* out)
 }
 
 class AccessibleWipeEnd : public AccessibleProgram, public ::testing::WithParamInterface<TWipeEnd> {};
+
+} // namespace
 
 // The window reads busy while the wipe runs, and not after; at the end the
 // outcome is announced in the words of the line after a signal, before the
@@ -472,11 +477,10 @@ TEST_P(AccessibleWipeEnd, TheWindowIsBusyThenTheOutcomeIsAnnounced)
 
     EXPECT_TRUE(busyDuringWipe);
     EXPECT_FALSE(Accessible(Form1)->state().busy) << "after the wipe";
-    std::vector<std::string> busy;
-    for (const auto& event : recorder.Of(QAccessible::StateChanged, Form1))
-        if (event.Changed == "busy")
-            busy.push_back(event.Changed);
-    EXPECT_EQ(busy.size(), 2u) << "told as it became busy and as it stopped being busy";
+    const auto changes = recorder.Of(QAccessible::StateChanged, Form1);
+    EXPECT_EQ(std::count_if(changes.begin(), changes.end(), [](const auto& event) { return event.Changed == "busy"; }),
+              2)
+        << "told as it became busy and as it stopped being busy";
 
     std::vector<std::string> announced;
     for (const auto& event : recorder.Events()) {
