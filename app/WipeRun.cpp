@@ -20,6 +20,7 @@
 #include "platform/system/FileServices.h"
 #include "platform/system/Folder.h"
 #include "platform/system/OverwriteReach.h"
+#include "platform/widgets/Announcement.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/InputGate.h"
@@ -258,6 +259,11 @@ void TWipeRun::EndWriting()
 
 void TWipeRun::End(const std::exception_ptr& failure)
 {
+    // A screen reader hears every end at once, in the words of the line after
+    // a signal: after a complete wipe and a signal no box opens. After a stop
+    // or a failure the box still follows: it is the report every user reads
+    // and closes, and a screen reader reads it as it opens.
+    Announce(FWindow.Form, RunEndText(FCommand.Account(), failure));
     switch (FStop.Reason()) {
     case TStopReason::Signal: {
         // Nobody may be there to read a box: one line, and the program ends

@@ -5,6 +5,7 @@
 #include "platform/widgets/Accelerator.h"
 #include "platform/widgets/AccessibleList.h"
 #include "platform/widgets/AccessibleState.h"
+#include "platform/widgets/Announcement.h"
 #include "platform/widgets/Bevel.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/FocusOrder.h"
@@ -86,10 +87,29 @@ private:
     TBitBtn* Button() const { return static_cast<TBitBtn*>(widget()); }
 };
 
-// A window: a dialog when it has the fixed dialog frame.
+// A window: a dialog when it has the fixed dialog frame. Its announcement,
+// if it has one, is its last child.
 class TAccessibleForm : public QAccessibleWidget {
 public:
     explicit TAccessibleForm(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
+
+    int childCount() const override { return QAccessibleWidget::childCount() + (AnnouncementOf(Form()) ? 1 : 0); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        QObject* announcement = AnnouncementOf(Form());
+        if (announcement && index == QAccessibleWidget::childCount())
+            return QAccessible::queryAccessibleInterface(announcement);
+        return QAccessibleWidget::child(index);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        QObject* announcement = AnnouncementOf(Form());
+        if (announcement && child && child->object() == announcement)
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
 
     QAccessible::Role role() const override
     {
@@ -134,6 +154,8 @@ private:
 
 QAccessibleInterface* PlatformInterface(const QString&, QObject* object)
 {
+    if (QAccessibleInterface* announcement = AnnouncementInterface(object))
+        return announcement;
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;

@@ -15,8 +15,11 @@ bool ControlHeldBack(const QWidget* control)
 QAccessible::State ControlState(const QAccessibleWidget& control)
 {
     QAccessible::State state = control.QAccessibleWidget::state();
-    if (ControlHeldBack(qobject_cast<const QWidget*>(control.object())))
+    const auto* widget = qobject_cast<const QWidget*>(control.object());
+    if (ControlHeldBack(widget))
         state.disabled = true;
+    if (widget && widget == InputGate().BusyWindow())
+        state.busy = true;
     return state;
 }
 

@@ -12,7 +12,8 @@ class QWidget;
 // is modal.
 bool ControlHeldBack(const QWidget* control);
 
-// The state Qt reports for a widget, and disabled too while it is held back.
+// The state Qt reports for a widget, disabled too while it is held back, and
+// busy while it is the window a command works in.
 QAccessible::State ControlState(const QAccessibleWidget& control);
 
 // Carries out an assistive tool's request once it has been answered, as a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -34,6 +35,18 @@ public:
     const unsigned Enabling; // which enabling posted it
     const bool Last;
 };
+
+// Tells assistive technology that window became busy or stopped being busy;
+// the state itself is read from the gate.
+void TellBusyChanged(QWidget* window)
+{
+    if (!window || !QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent event(window, changed);
+    QAccessible::updateAccessibility(&event);
+}
 
 } // namespace
 
@@ -137,14 +150,17 @@ void TInputGate::BeginBusy(QWidget* window, std::function<void(TBusyRequest)> re
     FBusyRequests = std::move(requests);
     // Installed last, so it sees each event before every other filter.
     qApp->installEventFilter(this);
+    TellBusyChanged(window);
 }
 
 void TInputGate::EndBusy()
 {
     qApp->removeEventFilter(this);
+    QWidget* const window = FBusyWindow;
     FBusy = false;
     FBusyWindow = nullptr;
     FBusyRequests = nullptr;
+    TellBusyChanged(window);
     std::vector<std::function<void()>> taken = std::move(FTakenAfterBusy);
     FTakenAfterBusy.clear();
     for (const std::function<void()>& told : taken)

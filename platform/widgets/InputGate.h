@@ -52,6 +52,9 @@ public:
     void BeginBusy(QWidget* window, std::function<void(TBusyRequest)> requests);
     void EndBusy();
     bool Busy() const { return FBusy; }
+    // The window that is busy (null when none is): assistive technology reads
+    // it busy, and is told when it becomes busy and when it stops being busy.
+    const QWidget* BusyWindow() const { return FBusyWindow; }
 
     // Queues work for the loop, as a queued call on context (dropped if
     // context is gone); work that comes due while a window is busy waits

@@ -2,9 +2,11 @@
 // accessibility interfaces on the offscreen platform: each control's role,
 // name, state and actions, the file rows as drawn, and the events that tell
 // of selection, focus, the gauge and the disabled window during a wipe.
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@
 #include "app/Unit1.h"
 #include "controls/ExtFile.h"
 #include "controls/Progress.h"
+#include "platform/widgets/Announcement.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Bevel.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/DirectoryListBox.h"
@@ -392,7 +396,8 @@ TEST_F(AccessibleProgram, DeleteAnnouncesTheDisabledWindowTheGaugeAndTheNewRows)
     ProcessEvents();
     recorder.SetOnEvent(nullptr);
     EXPECT_EQ(duringWipe,
-              (std::vector<std::string>{"disabled", "disabled focusable", "disabled focusable multiSelectable"}));
+              (std::vector<std::string>{"disabled busy", "disabled focusable", "disabled focusable multiSelectable"}))
+        << "the window alone reads busy";
     EXPECT_FALSE(Exists("a.txt"));
     EXPECT_FALSE(Exists("b.txt"));
 
@@ -405,14 +410,94 @@ TEST_F(AccessibleProgram, DeleteAnnouncesTheDisabledWindowTheGaugeAndTheNewRows)
     for (const auto& event : recorder.Of(QAccessible::StateChanged, Form1->deletebutton))
         disabling.push_back(event.Changed);
     EXPECT_EQ(disabling, (std::vector<std::string>{"disabled", "disabled"})) << "disabled, then enabled again";
-    EXPECT_EQ(recorder.Of(QAccessible::StateChanged, Form1).size(), 2u);
-    EXPECT_FALSE(Accessible(Form1)->state().disabled);
+    std::vector<std::string> window;
+    for (const auto& event : recorder.Of(QAccessible::StateChanged, Form1))
+        window.push_back(event.Changed);
+    EXPECT_EQ(window, (std::vector<std::string>{"busy", "disabled", "busy", "disabled"}))
+        << "busy around the wipe, disabled while it writes";
+    EXPECT_EQ(StateNames(Accessible(Form1)->state()), "");
 
     EXPECT_EQ(recorder.Of(QAccessible::ObjectReorder, Files()).size(), 1u);
     EXPECT_EQ(Accessible(Files())->childCount(), 1);
     EXPECT_EQ(FileRow(0)->text(QAccessible::Name), "empty, 1/5/97, 2:07:08 pm");
     EXPECT_EQ(QAccessible::accessibleInterface(oldRow), nullptr) << "the rows of the old listing are gone";
 }
+
+namespace {
+
+// How a wipe of a.txt and b.txt ends: as it runs, or stopped by Escape once
+// the first file is done; and what the window's announcement says then.
+struct TWipeEnd {
+    const char* Name;
+    bool Stop;
+    const char* Said;
+};
+
+const TWipeEnd kWipeEnds[] = {
+    {"Complete", false, "2 files were wiped."},
+    {"StoppedAfterTheFirstFile", true, "Stopped. 1 file was wiped; b.txt was not touched."},
+};
+
+void PrintTo(const TWipeEnd& end, std::ostream* out)
+{
+    *out << end.Name;
+}
+
+class AccessibleWipeEnd : public AccessibleProgram, public ::testing::WithParamInterface<TWipeEnd> {};
+
+} // namespace
+
+// The window reads busy while the wipe runs, and not after; at the end the
+// outcome is announced in the words of the line after a signal, before the
+// stop's box opens.
+TEST_P(AccessibleWipeEnd, TheWindowIsBusyThenTheOutcomeIsAnnounced)
+{
+    const TWipeEnd& end = GetParam();
+    std::vector<std::string> reports;
+    std::vector<std::string> announcedBeforeTheBox;
+    const TReportFunction previous = Application->SetReportFunction([&](const TErrorReport& report) {
+        reports.push_back(report.Text.toStdString());
+        if (QObject* announcement = AnnouncementOf(Form1))
+            announcedBeforeTheBox.push_back(Accessible(announcement)->child(0)->text(QAccessible::Name).toStdString());
+    });
+    Files()->SetSelected(0, true);
+    Files()->SetSelected(1, true);
+    bool busyDuringWipe = false;
+    recorder.SetOnEvent([&](const TAccessibleEventRecord& event) {
+        if (event.Type != QAccessible::ValueChanged || event.Value != QVariant(50))
+            return;
+        busyDuringWipe = Accessible(Form1)->state().busy;
+        if (end.Stop)
+            SendKey(Files(), Qt::Key_Escape);
+    });
+    SendClick(Form1->deletebutton);
+    ProcessEvents();
+    recorder.SetOnEvent(nullptr);
+    Application->SetReportFunction(previous);
+
+    EXPECT_TRUE(busyDuringWipe);
+    EXPECT_FALSE(Accessible(Form1)->state().busy) << "after the wipe";
+    const auto changes = recorder.Of(QAccessible::StateChanged, Form1);
+    EXPECT_EQ(std::count_if(changes.begin(), changes.end(), [](const auto& event) { return event.Changed == "busy"; }),
+              2)
+        << "told as it became busy and as it stopped being busy";
+
+    std::vector<std::string> announced;
+    for (const auto& event : recorder.Events()) {
+        QAccessibleInterface* shown = event.Type == QAccessible::ObjectShow ? Accessible(event.Object) : nullptr;
+        if (shown && shown->role() == QAccessible::Notification)
+            announced.push_back(shown->child(0)->text(QAccessible::Name).toStdString());
+    }
+    EXPECT_EQ(announced, std::vector<std::string>{end.Said});
+    if (end.Stop) {
+        EXPECT_EQ(reports, std::vector<std::string>{end.Said}) << "the stop's box says the same";
+        EXPECT_EQ(announcedBeforeTheBox, std::vector<std::string>{end.Said});
+    } else
+        EXPECT_TRUE(reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AccessibleWipeEnd, ::testing::ValuesIn(kWipeEnds),
+                         [](const ::testing::TestParamInfo<TWipeEnd>& info) { return info.param.Name; });
 
 TEST_F(AccessibleProgram, TheTreeReportsTheWindowDisabledAndPressDoesNothingThen)
 {

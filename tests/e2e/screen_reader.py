@@ -6,12 +6,12 @@ bus and registry on demand. Starts its own Xvfb and the program in a scratch
 folder of three files, then, through pyatspi only: finds the Delete button by
 name, reads the file rows and their selected state, presses All through its
 action and hears the list's selection change once, reads every row selected,
-then presses Delete and reads the
-empty list. The accessible tree is dumped to the artifacts folder.
+then presses Delete, hears the outcome announced and reads the empty list.
+The accessible tree is dumped to the artifacts folder.
 
 With a third argument, the library that slows the program's flushes, it
 instead presses All while the last file of a Delete is flushed, and checks
-that nothing comes of it.
+that nothing comes of it and that the window reads busy meanwhile.
 
 usage: screen_reader.py PROGRAM ARTIFACTS_DIR [SLOW_FLUSH_LIBRARY]
 """
@@ -118,13 +118,22 @@ def rows(files):
     return [(row.name, row.getState().contains(pyatspi.STATE_SELECTED)) for row in files]
 
 
+def spoken(accessible):
+    """What a screen reader says of an object: a notification by the labels
+    in it, as Orca reads one that shows, else its name."""
+    if accessible.getRoleName() == "notification":
+        return " ".join(child.name for child in accessible if child is not None and child.getRoleName() == "label")
+    return accessible.name
+
+
 def heard(kinds, during, enough):
-    """The events of the given kinds, as (kind, role, name, detail1), heard
-    while `during` ran and after it, until `enough` of them or 5 seconds."""
+    """The events of the given kinds, as (kind, role, what is spoken of it,
+    detail1), heard while `during` ran and after it, until `enough` of them
+    or 5 seconds."""
     events = []
 
     def listener(event):
-        events.append((event.type, event.source.getRoleName(), event.source.name, event.detail1))
+        events.append((event.type, event.source.getRoleName(), spoken(event.source), event.detail1))
 
     for kind in kinds:
         pyatspi.Registry.registerEventListener(listener, kind)
@@ -168,17 +177,30 @@ def hear_select_and_delete(application, folder, artifacts):
     print("rows: %s" % rows(files), flush=True)
 
     # While the wipe holds the program, the window is disabled and the
-    # gauge moves; both are announced, then the window is enabled again.
-    events = heard(["object:state-changed:enabled", "object:property-change:accessible-value"],
+    # gauge moves; both are announced, then the window is enabled again and
+    # the outcome is announced as a notification that shows.
+    announced = ("object:state-changed:showing", "notification", "3 files were wiped.", 1)
+    events = heard(["object:state-changed:enabled", "object:property-change:accessible-value",
+                    "object:state-changed:showing", "object:state-changed:busy"],
                    lambda: press(delete),
-                   lambda events: ("object:state-changed:enabled", "push button", "Delete", 1) in events)
+                   lambda events: ("object:state-changed:enabled", "push button", "Delete", 1) in events and
+                   announced in events)
     print("heard during Delete: %s" % sorted(set(events)), flush=True)
     for event, what in [(("object:state-changed:enabled", "push button", "Delete", 0), "Delete disabled"),
                         (("object:state-changed:enabled", "frame", "Vivivodod", 0), "the window disabled"),
                         (("object:property-change:accessible-value", "progress bar", "Progress", 0),
                          "the gauge's value changes"),
-                        (("object:state-changed:enabled", "push button", "Delete", 1), "Delete enabled again")]:
+                        (("object:state-changed:enabled", "push button", "Delete", 1), "Delete enabled again"),
+                        (announced, "the outcome announced: '%s'" % announced[2])]:
         check(event in events, "heard during Delete: " + what)
+    # Qt 6.4's bridge passes on no change of the busy state (only checked,
+    # active, enabled and focused); where one comes, it is the window's, set
+    # and then cleared. The state itself is read during a slow wipe.
+    busy = [event for event in events if event[0] == "object:state-changed:busy"]
+    print("the bridge passed on the busy changes: %s" % busy, flush=True)
+    check(busy in ([], [("object:state-changed:busy", "frame", "Vivivodod", 1),
+                        ("object:state-changed:busy", "frame", "Vivivodod", 0)]),
+          "a busy change heard is the window's, set and then cleared")
     wait_for(lambda: files.childCount == 0, "after Delete the list reads empty")
     wait_for(lambda: not os.listdir(folder), "and the files are gone from the disk")
 
@@ -197,12 +219,15 @@ def hear_select_and_delete(application, folder, artifacts):
 def press_all_during_the_last_flush(application, folder):
     """With a.txt and c.txt selected, Delete is pressed, and All while the
     last file is flushed: All offers no action then and the press fails, and
-    once the wipe has ended no row has become selected."""
+    once the wipe has ended no row has become selected. Meanwhile the window
+    reads busy, and not once the wipe has ended."""
+    window = wait_for(lambda: find(application, "frame", "Vivivodod"), "its main window is a frame 'Vivivodod'")
     delete = wait_for(lambda: find(application, "push button", "Delete"), "the Delete button is found by name")
     every = find(application, "push button", "All")
     files = find(application, "list", "Files")
-    if not (delete and every and files):
+    if not (window and delete and every and files):
         return
+    check("busy" not in states(window), "the window reads not busy before Delete: %s" % states(window))
     check(rows(files) == [(ROWS[0], True), (ROWS[1], False), (ROWS[2], True)],
           "the files named on the command line read selected: %s" % rows(files))
     check(press(delete), "Delete is pressed")
@@ -211,11 +236,18 @@ def press_all_during_the_last_flush(application, folder):
     wait_for(lambda: not os.path.exists(os.path.join(folder, "a.txt")), "the first file is wiped")
     offered = actions(every)
     pressed = press(every)
+    during = states(window)
     check(os.path.exists(last), "All was pressed during the last file's flush")
     check(offered == [], "All offers no action during the wipe: %s" % offered)
     check(not pressed, "pressing All during the wipe fails")
+    check("busy" in during, "the window reads busy during the wipe: %s" % during)
     wait_for(lambda: not os.path.exists(last), "the wipe ends")
     wait_for(lambda: "enabled" in states(delete), "Delete is enabled again")
+    wait_for(lambda: "busy" not in states(window), "the window no longer reads busy")
+    # The outcome's announcement stays in the window's tree, to be read again.
+    wait_for(lambda: [spoken(child) for child in window if child is not None and
+                      child.getRoleName() == "notification"] == ["2 files were wiped."],
+             "the window holds the outcome's announcement: '2 files were wiped.'")
     # A press kept back would be carried out about now.
     time.sleep(1)
     check(rows(files) == [(ROWS[1], False)], "no row became selected after the wipe: %s" % rows(files))

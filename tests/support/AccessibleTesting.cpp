@@ -37,6 +37,7 @@ std::string StateNames(const QAccessible::State& state)
         {bool(state.expandable), "expandable"},
         {bool(state.expanded), "expanded"},
         {bool(state.collapsed), "collapsed"},
+        {bool(state.busy), "busy"},
     };
     std::string text;
     for (const auto& [set, name] : names)
