@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio> // renameat2
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,6 +57,12 @@ constexpr int kAsideAttempts = 8;
 
 } // namespace
 
+void TPosixFileServices::SetFolder(int folder)
+{
+    FFolder = folder;
+    FReportRoomSeen = false;
+}
+
 TPosixFileServices::TPosixFileServices() : FFolder(AT_FDCWD)
 {
     // A lease break is read at the close, never taken as a signal: SIGIO's
@@ -77,8 +84,10 @@ TPosixFileServices::~TPosixFileServices()
 std::optional<std::uint16_t> TPosixFileServices::ReadAttributes(const QByteArray& name)
 {
     struct stat status;
+    FLookedAt.reset();
     if (!IsPassable(name) || fstatat(FFolder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
+    FLookedAt = TLook{name, status.st_mode};
     std::uint16_t attributes = faArchive;
     if ((status.st_mode & kOwnerUpdate) != kOwnerUpdate)
         attributes |= faReadOnly;
@@ -113,11 +122,19 @@ TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
     if (!IsPassable(name))
         throw EInOutError(kPathNotFound);
     // Refuse what is plainly not a regular file before opening it: opening a
-    // device can have effects of its own.
-    struct stat status;
-    if (fstatat(FFolder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        RaiseSystemError(errno);
-    if (!S_ISREG(status.st_mode))
+    // device can have effects of its own. The look of the attributes just
+    // before, at the same name, serves: a change of mode keeps the kind.
+    const std::optional<TLook> looked = std::exchange(FLookedAt, std::nullopt);
+    mode_t kind = 0;
+    if (looked && looked->Name == name) {
+        kind = looked->Mode;
+    } else {
+        struct stat status;
+        if (fstatat(FFolder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            RaiseSystemError(errno);
+        kind = status.st_mode;
+    }
+    if (!S_ISREG(kind))
         throw EInOutError(kAccessDenied);
 
     const int fd = openat(FFolder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -137,9 +154,13 @@ TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
     }
     // Every descriptor the wipe needs is had before its first write: the pin
     // for the delete (see Close), and room for the report of a failure.
+    // The room is looked at once for the files of a folder: each of them
+    // holds as many descriptors at this point as the first.
     const int pin = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     const int pinError = pin < 0 ? errno : 0;
-    if (pin < 0 || SpareDescriptors(kReportDescriptors) < kReportDescriptors) {
+    const bool room = pin >= 0 && (FReportRoomSeen || SpareDescriptors(kReportDescriptors) >= kReportDescriptors);
+    FReportRoomSeen = room;
+    if (!room) {
         if (pin >= 0)
             ::close(pin);
         ::close(fd);
@@ -174,12 +195,8 @@ TFileFacts TPosixFileServices::FactsOf(TFileHandle file, const TFileFacts& check
 
 std::int64_t TPosixFileServices::FileSize(TFileHandle file)
 {
-    TOpenFile& state = Opened(file);
-    struct stat status;
-    if (fstat(file, &status) != 0)
-        RaiseSystemError(errno);
-    state.Size = status.st_size;
-    return status.st_size;
+    // As the look at the open found it: a change since shows at the close.
+    return Opened(file).Size;
 }
 
 std::int64_t TPosixFileServices::Write(TFileHandle file, const char* data, int count)

@@ -4,6 +4,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include <sys/types.h>
+
 #include <QByteArray>
 
 #include "platform/system/OverwriteReach.h"
@@ -48,7 +50,8 @@ public:
     // read from the open file itself. checked: the facts of the check made
     // before the wipe, whose volume type serves again for the same device.
     virtual TFileFacts FactsOf(TFileHandle file, const TFileFacts& checked) = 0;
-    // The length in bytes; the file position stays where it was.
+    // The length in bytes when the file was opened; the file position stays
+    // where it was.
     virtual std::int64_t FileSize(TFileHandle file) = 0;
     // Writes count bytes (0 to 100 from the wipe) at the file position and
     // advances it; a count of 0 makes no system call. Returns the bytes written.
@@ -113,7 +116,7 @@ public:
     TPosixFileServices(const TPosixFileServices&) = delete;
     TPosixFileServices& operator=(const TPosixFileServices&) = delete;
 
-    void SetFolder(int folder) override { FFolder = folder; }
+    void SetFolder(int folder) override;
     std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) override;
     bool WriteAttributes(const QByteArray& name, std::uint16_t attributes) override;
     TFileHandle OpenForUpdate(const QByteArray& name) override;
@@ -152,6 +155,14 @@ private:
     void WatchLease(int fd, TOpenFile& state);
 
     int FFolder; // AT_FDCWD at first
+    // Whether a file of the folder found room for a failure's report.
+    bool FReportRoomSeen = false;
+    // The entry ReadAttributes looked at last, until the next open.
+    struct TLook {
+        QByteArray Name;
+        mode_t Mode;
+    };
+    std::optional<TLook> FLookedAt;
     std::unordered_map<int, TOpenFile> FOpen;
     // The file closed last, until its delete, its release or the next open or
     // close: its handle and a descriptor of its own.

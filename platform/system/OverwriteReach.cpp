@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -165,9 +166,23 @@ TFactsNeeded FactsNeededOn(std::uint32_t type)
     return {false, true, false};
 }
 
+// Whether a file on a volume of the type must be opened for its facts: for
+// its inode flags, its extent map or (on an overlay) its path. Elsewhere the
+// volume's type, read once, tells all.
+bool NeedsDescriptor(std::uint32_t type)
+{
+    const TFactsNeeded needed = FactsNeededOn(type);
+    return needed.Flags || needed.Extents || needed.ExtentsIfNoCopyOnWrite || type == kOverlayMagic;
+}
+
 class TSystemFileProbe : public TFileProbe {
 public:
-    void SetFolder(int folder) override { FFolder = folder; }
+    // A new folder is a new look: what was learnt of volumes is forgotten.
+    void SetFolder(int folder) override
+    {
+        FFolder = folder;
+        FVolumeTypes.clear();
+    }
 
     TFileFacts Facts(const QByteArray& name) override
     {
@@ -183,6 +198,13 @@ public:
         TakeIdentity(status, facts);
         if (!facts.Regular)
             return facts;
+        const auto found = FVolumeTypes.find(VolumeKey(facts));
+        const std::optional<std::uint32_t> known =
+            found == FVolumeTypes.end() ? std::nullopt : std::optional<std::uint32_t>(found->second);
+        if (known && !NeedsDescriptor(*known)) {
+            facts.FileSystemType = known;
+            return facts;
+        }
         // Non-blocking, so that a FIFO swapped in since the look cannot hang
         // here. A file its owner may write but not read is looked at through
         // a descriptor for writing, through which nothing is written.
@@ -193,8 +215,10 @@ public:
             facts.CheckError = errno;
             return facts;
         }
-        ReadVolumeFacts(fd, std::nullopt, facts);
+        ReadVolumeFacts(fd, known, facts);
         close(fd);
+        if (facts.FileSystemType)
+            FVolumeTypes[VolumeKey(facts)] = *facts.FileSystemType;
         return facts;
     }
 
@@ -240,7 +264,14 @@ public:
     }
 
 private:
+    // A volume by its mount, or by its device where the kernel gives no mount number.
+    static std::uint64_t VolumeKey(const TFileFacts& facts)
+    {
+        return facts.MountId ? std::uint64_t(*facts.MountId) : facts.Device | (std::uint64_t(1) << 63);
+    }
+
     int FFolder = AT_FDCWD;
+    std::unordered_map<std::uint64_t, std::uint32_t> FVolumeTypes; // statfs f_type by VolumeKey
 };
 
 } // namespace

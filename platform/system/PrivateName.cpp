@@ -26,12 +26,31 @@ bool RandomBytes(unsigned char* bytes, int count)
     return read;
 }
 
+// The bytes of one name, drawn from the kernel in batches: one call serves
+// many names, and no byte serves twice.
+constexpr int kNamesPerDraw = 32;
+
+bool NameBytes(unsigned char* bytes)
+{
+    thread_local unsigned char drawn[kNamesPerDraw * kPrivateRandomBytes];
+    thread_local int used = kNamesPerDraw;
+    if (used == kNamesPerDraw) {
+        if (!RandomBytes(drawn, sizeof drawn))
+            return false;
+        used = 0;
+    }
+    unsigned char* next = drawn + used++ * kPrivateRandomBytes;
+    std::copy(next, next + kPrivateRandomBytes, bytes);
+    std::fill(next, next + kPrivateRandomBytes, 0);
+    return true;
+}
+
 } // namespace
 
 QByteArray PrivateName()
 {
     unsigned char random[kPrivateRandomBytes] = {};
-    if (!RandomBytes(random, sizeof random))
+    if (!NameBytes(random))
         return QByteArray();
     return kPrivatePrefix + QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
 }

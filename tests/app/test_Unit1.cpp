@@ -81,6 +81,12 @@ public:
         bool Enabled;
     };
 
+    std::optional<std::uint16_t> ReadAttributes(const QByteArray& name) override
+    {
+        if (BeforeLook)
+            std::exchange(BeforeLook, nullptr)();
+        return TPosixFileServices::ReadAttributes(name);
+    }
     TFileHandle OpenForUpdate(const QByteArray& name) override
     {
         Note("open", name);
@@ -105,6 +111,7 @@ public:
 
     std::vector<TStep> Steps;
     std::function<void()> BeforeOpen;
+    std::function<void()> BeforeLook; // once, at the next look at a file's attributes
     std::function<void()> BeforeDelete;
     std::function<void()> DuringFirstWrite;
 
@@ -200,8 +207,8 @@ protected:
     // descriptor is left to read the list again with, until noneLeft is reset.
     void FailFirstOpenAndReread(std::optional<TDescriptorLimit>& noneLeft)
     {
+        files.BeforeLook = [] { ASSERT_EQ(unlink("a.txt"), 0); };
         files.BeforeOpen = [&noneLeft] {
-            ASSERT_EQ(unlink("a.txt"), 0);
             noneLeft.emplace(0);
             ASSERT_TRUE(noneLeft->Applied());
         };

@@ -204,8 +204,8 @@ TEST_F(FileServicesTest, OverwritesInPlaceFromTheStartWithoutTruncating)
 }
 
 // Another program appends to a file while it is overwritten. Close refuses
-// it only when the new bytes came after its size was read, so were never
-// written over; the descriptor is released either way.
+// it when the new bytes came after the open, whose look gives the size, so
+// were never written over; the descriptor is released either way.
 TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
 {
     const struct {
@@ -215,7 +215,7 @@ TEST_F(FileServicesTest, CloseRefusesAFileThatGrewAfterItsSizeWasRead)
         int code; // 0: closes
     } cases[] = {
         {"no append", false, false, 0},
-        {"append before the size is read", true, false, 0},
+        {"append after the open, before the size is read", true, false, kFileChanged},
         {"append after the size is read", false, true, kFileChanged},
     };
     for (const auto& c : cases) {
