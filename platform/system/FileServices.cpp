@@ -166,9 +166,6 @@ TFileHandle TPosixFileServices::OpenForUpdate(const QByteArray& name)
         ::close(fd);
         RaiseSystemError(pin < 0 ? pinError : EMFILE);
     }
-    // Non-blocking was only for the open; a file system that honours it for
-    // writes would fail them with EAGAIN. No other status flag was asked for.
-    fcntl(fd, F_SETFL, 0);
     TOpenFile& state = FOpen[fd];
     state = TOpenFile{};
     state.Pin = pin;
@@ -210,6 +207,14 @@ std::int64_t TPosixFileServices::Write(TFileHandle file, const char* data, int c
         if (result < 0) {
             if (errno == EINTR)
                 continue;
+            // Non-blocking was only for the open; a file system that honours
+            // it for writes fails them with EAGAIN, and then it goes. No
+            // other status flag was asked for.
+            if (errno == EAGAIN && !state.Blocking) {
+                state.Blocking = fcntl(file, F_SETFL, 0) == 0;
+                if (state.Blocking)
+                    continue;
+            }
             RaiseSystemError(errno);
         }
         if (result == 0) // no progress and no error: never loop on it

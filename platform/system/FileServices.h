@@ -144,6 +144,7 @@ private:
         std::int64_t ReadAheadTo = 0; // end of the range prefetched so far
         std::int64_t WriteBackTo = 0; // end of the range handed to write-back
         bool Hinted = false;
+        bool Blocking = false;    // opened non-blocking, made blocking since
         bool Leased = false;      // holds a write lease on the file
         bool LeaseBroken = false; // another program asked for the lease to write
         int Pin = -1;             // a descriptor of its own, taken at the open, for the delete
