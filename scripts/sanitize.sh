@@ -35,11 +35,13 @@ fi
 scripts/setup.sh --test >/dev/null
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIVIVODOD_TESTS=ON "-DVIVIVODOD_SANITIZE=$sanitize" \
     -DVIVIVODOD_BENCHMARKS=OFF "-DVIVIVODOD_SKIP_LABELS=$skip" ${VIVIVODOD_CMAKE_ARGS:-}
-cmake --build "$build"
+# Set before the build too: it runs tools of its own (the icon's renderer)
+# that carry the sanitizers.
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp
 export TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp second_deadlock_stack=1"
+cmake --build "$build"
 run=
 if [ "$sanitize" = thread ] && [ "$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0)" -gt 28 ]; then
     # This compiler's ThreadSanitizer finds no room for its shadow memory

@@ -28,7 +28,7 @@ bool RandomBytes(unsigned char* bytes, int count)
 
 // The bytes of one name, drawn from the kernel in batches: one call serves
 // many names, and no byte serves twice.
-constexpr int kNamesPerDraw = 32;
+constexpr int kNamesPerDraw = 128;
 
 bool NameBytes(unsigned char* bytes)
 {
