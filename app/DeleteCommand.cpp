@@ -127,6 +127,7 @@ void TDeleteCommand::deletebuttonClick()
 bool TDeleteCommand::OverwriteReachesOrUserGoesAhead()
 {
     FReach.emplace(FProbe);
+    FProbe.ForgetVolumes();
     FChecked.clear();
     std::vector<TOverwriteMiss> misses;
     int linked = 0;

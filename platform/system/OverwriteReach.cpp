@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -177,12 +179,8 @@ bool NeedsDescriptor(std::uint32_t type)
 
 class TSystemFileProbe : public TFileProbe {
 public:
-    // A new folder is a new look: what was learnt of volumes is forgotten.
-    void SetFolder(int folder) override
-    {
-        FFolder = folder;
-        FVolumeTypes.clear();
-    }
+    void SetFolder(int folder) override { FFolder = folder; }
+    void ForgetVolumes() override { FVolumeTypes.clear(); }
 
     TFileFacts Facts(const QByteArray& name) override
     {
@@ -264,14 +262,19 @@ public:
     }
 
 private:
-    // A volume by its mount, or by its device where the kernel gives no mount number.
-    static std::uint64_t VolumeKey(const TFileFacts& facts)
-    {
-        return facts.MountId ? std::uint64_t(*facts.MountId) : facts.Device | (std::uint64_t(1) << 63);
-    }
+    // A volume by its device and its mount (-1 where the kernel gives no
+    // mount number): a number freed by an unmount may come back for another.
+    using TVolumeKey = std::pair<std::uint64_t, int>;
+    struct TVolumeKeyHash {
+        std::size_t operator()(const TVolumeKey& key) const
+        {
+            return std::hash<std::uint64_t>()(key.first) ^ key.second;
+        }
+    };
+    static TVolumeKey VolumeKey(const TFileFacts& facts) { return {facts.Device, facts.MountId.value_or(-1)}; }
 
     int FFolder = AT_FDCWD;
-    std::unordered_map<std::uint64_t, std::uint32_t> FVolumeTypes; // statfs f_type by VolumeKey
+    std::unordered_map<TVolumeKey, std::uint32_t, TVolumeKeyHash> FVolumeTypes; // statfs f_type
 };
 
 } // namespace

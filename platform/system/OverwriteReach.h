@@ -87,6 +87,9 @@ public:
     // descriptor (AT_FDCWD: the process's current directory, as at first);
     // the caller keeps it open meanwhile. Substitutes may ignore it.
     virtual void SetFolder(int folder) { static_cast<void>(folder); }
+    // Forgets what was learnt of volumes (a volume's type is read once and
+    // kept for its other files): a new look starts afresh.
+    virtual void ForgetVolumes() {}
     // Looks at the entry without following a final symbolic link (statx),
     // then opens a regular file without blocking and reads ReadVolumeFacts
     // on it. Works on a bare name at any depth: nothing resolves the path.
