@@ -41,9 +41,9 @@ repository.GLib = types.SimpleNamespace(
 )
 sys.modules["gi"] = types.ModuleType("gi")
 sys.modules["gi.repository"] = repository
-specification = importlib.util.spec_from_file_location("vivivodod_nautilus", sys.argv.pop(1))
-extension = importlib.util.module_from_spec(specification)
-specification.loader.exec_module(extension)
+module_spec = importlib.util.spec_from_file_location("vivivodod_nautilus", sys.argv.pop(1))
+extension = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(extension)
 
 
 class Extension(unittest.TestCase):
