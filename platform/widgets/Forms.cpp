@@ -434,7 +434,9 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
     // time, when it reaches the control with the focus.
     QWidget* focus = focusWidget();
     const bool arriving = widget == (focus ? focus : this);
-    bool handled = false;
+    // A key whose handling failed has been reported and goes no further: on
+    // its way to the parents it would pass here again and repeat the command.
+    bool handled = true;
     RunInBoundary([&] { handled = HandleWindowKey(*this, *static_cast<QKeyEvent*>(event), arriving, FOnKeyDown); });
     return handled;
 }

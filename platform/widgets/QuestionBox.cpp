@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 
+#include "platform/system/SpareDescriptors.h"
 #include "platform/widgets/Application.h"
 
 QMessageBox* CreateQuestionBox(const QString& title, const QString& text, const QString& goAhead)
@@ -19,6 +20,10 @@ QMessageBox* CreateQuestionBox(const QString& title, const QString& text, const 
 
 bool AskToGoAhead(const QString& title, const QString& text, const QString& goAhead)
 {
+    // Out of descriptors the box would show no text, or lose the display and
+    // never return: no answer can be had, and the system's reason is the one
+    // to report.
+    RequireSpareDescriptors(kReportDescriptors);
     const std::unique_ptr<QMessageBox> box(CreateQuestionBox(title, text, goAhead));
     RunModalBox(*box);
     return box->buttonRole(box->clickedButton()) == QMessageBox::DestructiveRole;

@@ -9,5 +9,6 @@
 QMessageBox* CreateQuestionBox(const QString& title, const QString& text, const QString& goAhead);
 
 // Shows the box; true when the user pressed the go-ahead button. Afterwards
-// the window that was active before is active again.
+// the window that was active before is active again. With no room for the
+// box's descriptors it raises the system's error (too many open files).
 bool AskToGoAhead(const QString& title, const QString& text, const QString& goAhead);

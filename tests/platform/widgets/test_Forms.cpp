@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "platform/paint/FormGeometry.h"
+#include "platform/system/Exception.h"
+#include "platform/system/SystemErrors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Buttons.h"
 #include "platform/widgets/FocusOrder.h"
@@ -202,6 +204,26 @@ TEST_F(FormKeyboard, KeyDownSeesEveryKeyFirstAndConsumesWhatItZeroes)
     EXPECT_EQ(form.clicks, std::vector<std::string>{"&About"});
     EXPECT_EQ(seen, (std::vector<std::string>{"list " + std::to_string(Qt::Key_D), "list " + std::to_string(Qt::Key_A),
                                               "list " + std::to_string(Qt::Key_H) + " ctrl"}));
+}
+
+// A key the focused control leaves passes the window's filter once more for
+// each parent it goes on to: an accelerator whose click failed must not be
+// clicked again there (a Delete run twice), and its failure is reported once.
+TEST_F(FormKeyboard, AnAcceleratorThatFailsIsClickedAndReportedOnce)
+{
+    TApplication application("/bin/vivivodod");
+    std::vector<std::string> reports;
+    application.SetReportFunction([&](const TErrorReport& report) { reports.push_back(report.Text.toStdString()); });
+    int clicks = 0;
+    form.remove->SetOnClick([&](QObject*) {
+        ++clicks;
+        throw EInOutError(kTooManyOpenFiles);
+    });
+    Focus(form.list);
+    Press(Qt::Key_D, Qt::AltModifier);
+    ProcessEvents();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(reports, std::vector<std::string>{"Too many open files."});
 }
 
 TEST_F(FormKeyboard, ActiveControlTakesTheFirstFocus)

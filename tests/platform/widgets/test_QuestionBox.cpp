@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/system/Exception.h"
+#include "platform/system/SpareDescriptors.h"
+#include "platform/system/SystemErrors.h"
 #include "platform/widgets/QuestionBox.h"
+#include "support/DescriptorLimit.h"
 
 TEST(QuestionBox, WarningWhoseDefaultAndEscapeAreCancel)
 {
@@ -66,4 +70,31 @@ TEST(QuestionBox, OnlyTheGoAheadButtonGoesAhead)
         EXPECT_EQ(AskToGoAhead("vivivodod", "Sure?", "Delete anyway"), c.goesAhead);
         EXPECT_TRUE(sawBox);
     }
+}
+
+// Out of descriptors a box shows no text, or its picture loses the display
+// and the program stalls in it: the question cannot be asked, and the
+// system's reason goes on instead of an answer, with no modal loop run.
+TEST(QuestionBox, WithNoDescriptorLeftRaisesTheSystemsReason)
+{
+    bool sawBox = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            sawBox = true;
+            box->button(QMessageBox::Cancel)->click();
+        }
+    });
+    int code = 0;
+    {
+        const TDescriptorLimit noneLeft(kReportDescriptors - 1);
+        ASSERT_TRUE(noneLeft.Applied());
+        try {
+            AskToGoAhead("vivivodod", "Sure?", "Delete anyway");
+        } catch (const EInOutError& failure) {
+            code = failure.ErrorCode();
+        }
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(code, kTooManyOpenFiles);
+    EXPECT_FALSE(sawBox);
 }
