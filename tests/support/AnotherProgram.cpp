@@ -8,8 +8,10 @@ pid_t ChangeInAnotherProgram(int fd, const std::function<void()>& change)
 {
     const pid_t child = fork();
     if (child == 0) {
-        // The copy of the holder's descriptor would keep its lease alive.
-        close(fd);
+        // A copy of the holder's descriptors (the file's, and any other
+        // that shares its open file, as a pin for its delete does) would
+        // keep its lease alive.
+        close_range(3, ~0U, 0);
         change();
         _exit(0);
     }
