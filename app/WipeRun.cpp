@@ -263,14 +263,14 @@ void TWipeRun::End(const std::exception_ptr& failure)
     // a signal: after a complete wipe and a signal no box opens. After a stop
     // or a failure the box still follows: it is the report every user reads
     // and closes, and a screen reader reads it as it opens.
-    Announce(FWindow.Form, RunEndText(FCommand.Account(), failure));
+    const QString outcome = RunEndText(FCommand.Account(), failure);
+    Announce(FWindow.Form, outcome);
     switch (FStop.Reason()) {
     case TStopReason::Signal: {
         // Nobody may be there to read a box: one line, and the program ends
         // as the signal asked.
         const int signal = FStop.Signal();
-        const QString line = ErrorLine(
-            QStringLiteral("%1: %2").arg(QLatin1String(SignalName(signal)), RunEndText(FCommand.Account(), failure)));
+        const QString line = ErrorLine(QStringLiteral("%1: %2").arg(QLatin1String(SignalName(signal)), outcome));
         std::fputs(line.toLocal8Bit().constData(), stderr);
         Application->SetExitCode(128 + signal);
         FWindow.Form->Close();
