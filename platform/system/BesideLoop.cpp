@@ -84,12 +84,10 @@ public:
         }
         if (posted)
             RunInBoundary(posted);
+        // The loop ends only at the wake-up of the work's end, which comes
+        // after everything the work posted to this thread (a report too).
         if (handed)
             Run(std::move(handed));
-        // The wake-up of the work's end may have come first.
-        const std::lock_guard lock(FState.Mutex);
-        if (FState.Finished && !FState.Pending && !FState.Posted)
-            FLoop.quit();
     }
 
 private:
