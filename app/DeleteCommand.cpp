@@ -97,7 +97,6 @@ void TDeleteCommand::gettotal()
 
 void TDeleteCommand::deletebuttonClick()
 {
-    FAccount.Begin({});
     FTold = 0;
     std::exception_ptr failure;
     bool cancelled = false;
@@ -277,9 +276,8 @@ std::exception_ptr TDeleteCommand::Accounted(std::exception_ptr failure)
         } catch (...) {
         }
     }
-    for (; FTold < FAccount.Records().size(); ++FTold)
-        if (FObserver)
-            FObserver->FileDone(FAccount.Records()[FTold]);
+    while (FTold < FAccount.Records().size())
+        Tell(FAccount.Records()[FTold]);
     if (FObserver)
         FObserver->CommandEnded(FAccount);
     return failure;

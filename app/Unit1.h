@@ -66,10 +66,6 @@ public:
     bool ShowHidden() const;
     void SetShowHidden(bool showHidden);
 
-    // The run of the Delete command, with the counters and the account of
-    // the last one.
-    const TWipeRun& WipeRun() const { return *FWipeRun; }
-
     // Selects exactly the named files of the file list, the first of them
     // current; names the list does not show are passed over.
     void SelectFiles(const QByteArrayList& names);

@@ -47,7 +47,6 @@ public:
     // failure the command ended with goes on to the caller. Nothing happens
     // while a run is under way (a question or a report of it is up).
     void Run();
-    bool Running() const { return FRunning; }
     // Asks a running command to stop at its next write; from any thread.
     void Stop(TStopReason reason) { FStop.Request(reason); }
 

@@ -128,7 +128,6 @@ public:
     void ReleaseHeld() override;
 
 protected:
-    int Folder() const { return FFolder; }
     // Unlinks the entry that the delete moved aside. Returns 0 or an errno.
     virtual int UnlinkAside(const QByteArray& aside);
     // Renames from to to, never replacing an entry that holds to: the move
